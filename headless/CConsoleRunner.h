@@ -1,0 +1,56 @@
+#pragma once
+
+#include "service/CServerSocket.h"
+#include "service/IServiceRoutes.h"
+
+#include <QByteArray>
+#include <QObject>
+
+#include <memory>
+
+class QSocketNotifier;
+
+// The chat service without a window: log lines go to standard output, SIGINT and SIGTERM
+// stop the server as the Stop Server command does.
+class CConsoleRunner : public QObject, public IServiceRoutes
+{
+    Q_OBJECT
+public:
+    enum EExit { ExitOk = 0, ExitListenFailed = 1, ExitBadArguments = 2 };
+
+    CConsoleRunner(FILE* pOut = stdout, FILE* pErr = stderr);
+    ~CConsoleRunner() override;
+
+    // Starts listening; returns false (with the exit code in `nExit`) when it cannot.
+    bool Start(quint16 nPort, int nMaxClients, SServiceLimits limits, int& nExit);
+    // Stops the server (every connection gets its closing message) and lets the last bytes
+    // leave before returning.
+    void Stop();
+    // Makes SIGINT and SIGTERM call Stop and quit the event loop with exit code 0.
+    void InstallSignalHandlers();
+
+    CServerSocket* Listener() const { return m_pListener.get(); }
+    quint16 Port() const;
+
+    void ShowServerEvent(std::time_t tTime, const QByteArray& strName, int nIcon,
+                         const QByteArray& strText) override;
+    void ShowClientEvent(std::time_t tTime, const QByteArray& strName, int nIcon,
+                         const QByteArray& strText) override;
+    void RefreshUsers(const CClientList& lstClients) override;
+
+    static constexpr int kMinPort = 1500;
+    static constexpr int kMaxPort = 65000;
+
+private:
+    void WriteLine(const char* pszLog, std::time_t tTime, const QByteArray& strName,
+                   const QByteArray& strText);
+    void FlushOutput();
+    void OnSignal();
+
+    FILE* m_pOut;
+    FILE* m_pErr;
+    std::unique_ptr<CServerSocket> m_pListener;
+    QByteArray m_bufOut;
+    bool m_bFlushPosted = false;
+    QSocketNotifier* m_pSignalNotifier = nullptr;
+};

@@ -1,0 +1,94 @@
+#include "headless/HeadlessMain.h"
+
+#include "headless/CConsoleRunner.h"
+#include "platform/CResourceModule.h"
+#include "platform/CSettingsStore.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr int kMaxClientsLimit = 100000;
+
+// The module of the saved language; null for English or when the French module is missing.
+std::unique_ptr<CResourceModule> LoadSavedLanguage(const CSettingsStore& settings)
+{
+    if (settings.GetInt(Setting::Language) != 0)
+        return nullptr;
+    return CResourceModule::Load(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("VelintoFr.rcc")),
+        QStringLiteral(":/module/fr"));
+}
+
+bool ParseMaxClients(const QString& strValue, int& nMax)
+{
+    if (strValue.compare(u"none", Qt::CaseInsensitive) == 0) {
+        nMax = -1;
+        return true;
+    }
+    bool ok = false;
+    nMax = strValue.toInt(&ok);
+    return ok && nMax >= 1 && nMax <= kMaxClientsLimit;
+}
+
+} // namespace
+
+int HeadlessMain(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velinto-server"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELINTO_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Velinto (Server): chat relay server."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOption({QStringLiteral("headless"), QStringLiteral("Run without a window.")});
+    parser.addOption({QStringLiteral("port"), QStringLiteral("TCP port to listen on (1500-65000)."),
+                      QStringLiteral("N")});
+    parser.addOption({QStringLiteral("max-clients"),
+                      QStringLiteral("Client limit (1-100000), or 'none' for no limit."),
+                      QStringLiteral("N|none")});
+    parser.process(app);
+
+    CSettingsStore settings;
+    const std::unique_ptr<CResourceModule> pLanguage = LoadSavedLanguage(settings);
+    if (pLanguage)
+        CResourceModule::SetCurrent(pLanguage.get());
+
+    int nPort = settings.GetInt(Setting::PortNumber);
+    if (parser.isSet(QStringLiteral("port"))) {
+        bool ok = false;
+        nPort = parser.value(QStringLiteral("port")).toInt(&ok);
+        if (!ok)
+            nPort = 0; // rejected below with the range message
+    }
+    int nMaxClients = -1;
+    if (parser.isSet(QStringLiteral("max-clients"))) {
+        if (!ParseMaxClients(parser.value(QStringLiteral("max-clients")), nMaxClients)) {
+            std::fprintf(stderr, "velinto-server: --max-clients takes a number from 1 to %d, or "
+                                 "'none'.\n", kMaxClientsLimit);
+            return CConsoleRunner::ExitBadArguments;
+        }
+    } else if (settings.GetInt(Setting::UnlimitedClients) != 0) {
+        nMaxClients = std::clamp(settings.GetInt(Setting::MaxClients), 1, kMaxClientsLimit);
+    }
+
+    SServiceLimits limits;
+    limits.m_nMaxMessage = std::max(1024, settings.GetInt(Setting::MaxMessageSize));
+    limits.m_nMaxPending = std::max(64 * 1024, settings.GetInt(Setting::MaxPendingOutput));
+
+    CConsoleRunner runner;
+    runner.InstallSignalHandlers();
+    int nExit = CConsoleRunner::ExitOk;
+    const quint16 nListenPort =
+        nPort < 0 || nPort > std::numeric_limits<quint16>::max() ? 0 : static_cast<quint16>(nPort);
+    if (!runner.Start(nListenPort, nMaxClients, limits, nExit))
+        return nExit;
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,119 @@
+#include "platform/CResourceModule.h"
+
+#include "platform/CodePage.h"
+
+#include <QFile>
+#include <QResource>
+
+namespace {
+
+const CResourceModule* g_pCurrent = nullptr;
+int g_nGeneration = 0;
+
+QString Unescape(QByteArrayView raw)
+{
+    const QString text = QString::fromUtf8(raw);
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\\' || i + 1 == text.size()) {
+            out.append(text[i]);
+            continue;
+        }
+        const QChar next = text[++i];
+        if (next == u'n')
+            out.append(u'\n');
+        else if (next == u't')
+            out.append(u'\t');
+        else
+            out.append(next);
+    }
+    return out;
+}
+
+} // namespace
+
+CResourceModule::CResourceModule(QString strRoot, QString strFile)
+    : m_strRoot(std::move(strRoot)), m_strFile(std::move(strFile))
+{
+    m_mapStrings = ParseStringTable(Data(QStringLiteral("strings.tsv")));
+    m_mapWire.reserve(m_mapStrings.size());
+    for (auto it = m_mapStrings.cbegin(); it != m_mapStrings.cend(); ++it)
+        m_mapWire.insert(it.key(), CodePage::FromUnicode(it.value()));
+}
+
+CResourceModule::~CResourceModule()
+{
+    if (g_pCurrent == this)
+        SetCurrent(nullptr);
+    if (!m_strFile.isEmpty())
+        QResource::unregisterResource(m_strFile);
+}
+
+const CResourceModule& CResourceModule::Default()
+{
+    static const CResourceModule english(QStringLiteral(":/module/en"), QString());
+    return english;
+}
+
+std::unique_ptr<CResourceModule> CResourceModule::Load(const QString& strFile,
+                                                       const QString& strRoot)
+{
+    if (!QFile::exists(strFile) || !QResource::registerResource(strFile))
+        return nullptr;
+    std::unique_ptr<CResourceModule> pModule(new CResourceModule(strRoot, strFile));
+    if (pModule->IsEmpty())
+        return nullptr;
+    return pModule;
+}
+
+const CResourceModule& CResourceModule::Current()
+{
+    return g_pCurrent ? *g_pCurrent : Default();
+}
+
+void CResourceModule::SetCurrent(const CResourceModule* pModule)
+{
+    g_pCurrent = pModule;
+    ++g_nGeneration;
+}
+
+int CResourceModule::Generation()
+{
+    return g_nGeneration;
+}
+
+QString CResourceModule::String(int nId) const
+{
+    return m_mapStrings.value(nId);
+}
+
+QByteArray CResourceModule::WireString(int nId) const
+{
+    return m_mapWire.value(nId);
+}
+
+QByteArray CResourceModule::Data(const QString& strRelativePath) const
+{
+    QFile file(m_strRoot + u'/' + strRelativePath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QHash<int, QString> CResourceModule::ParseStringTable(const QByteArray& data)
+{
+    QHash<int, QString> map;
+    for (QByteArray line : data.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const qsizetype tab = line.indexOf('\t');
+        if (tab <= 0)
+            continue;
+        bool ok = false;
+        const int nId = line.first(tab).toInt(&ok);
+        if (ok)
+            map.insert(nId, Unescape(line.sliced(tab + 1)));
+    }
+    return map;
+}

@@ -1,0 +1,72 @@
+#include "platform/CSettingsStore.h"
+
+#include <limits>
+
+namespace {
+
+QString Key(const QString& strSection, const QString& strName)
+{
+    return strSection + u'/' + strName;
+}
+
+} // namespace
+
+CSettingsStore::CSettingsStore()
+    : m_pSettings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                              QString::fromLatin1(kCompany),
+                                              QString::fromLatin1(kApplication)))
+{
+}
+
+CSettingsStore::CSettingsStore(const QString& strFile)
+    : m_pSettings(std::make_unique<QSettings>(strFile, QSettings::IniFormat))
+{
+}
+
+int CSettingsStore::GetInt(const SSettingInt& key) const
+{
+    return GetProfileInt(QString::fromLatin1(key.m_pszSection), QString::fromLatin1(key.m_pszName),
+                         key.m_nDefault);
+}
+
+void CSettingsStore::WriteInt(const SSettingInt& key, int nValue)
+{
+    WriteProfileInt(QString::fromLatin1(key.m_pszSection), QString::fromLatin1(key.m_pszName),
+                    nValue);
+}
+
+int CSettingsStore::GetProfileInt(const QString& strSection, const QString& strName,
+                                  int nDefault) const
+{
+    const QVariant value = m_pSettings->value(Key(strSection, strName));
+    if (!value.isValid())
+        return nDefault;
+    bool ok = false;
+    const qlonglong n = value.toString().trimmed().toLongLong(&ok, 0);
+    // A DWORD holds 32 bits: values up to 0xFFFFFFFF read back as the signed 32-bit number.
+    if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<quint32>::max())
+        return nDefault;
+    return static_cast<qint32>(static_cast<quint32>(n));
+}
+
+void CSettingsStore::WriteProfileInt(const QString& strSection, const QString& strName, int nValue)
+{
+    m_pSettings->setValue(Key(strSection, strName), nValue);
+}
+
+QByteArray CSettingsStore::GetProfileBinary(const QString& strSection,
+                                            const QString& strName) const
+{
+    return m_pSettings->value(Key(strSection, strName)).toByteArray();
+}
+
+void CSettingsStore::WriteProfileBinary(const QString& strSection, const QString& strName,
+                                        const QByteArray& data)
+{
+    m_pSettings->setValue(Key(strSection, strName), data);
+}
+
+void CSettingsStore::Sync()
+{
+    m_pSettings->sync();
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSettings>
+
+#include <memory>
+
+// One integer value of the settings tree: its section, name and default.
+struct SSettingInt
+{
+    const char* m_pszSection;
+    const char* m_pszName;
+    int m_nDefault;
+};
+
+// Every integer value the program keeps between runs. No other file spells a key.
+namespace Setting {
+inline constexpr SSettingInt PortNumber{"Settings", "PortNumber", 1500};
+inline constexpr SSettingInt MaxClients{"Settings", "MaxClients", 1};
+inline constexpr SSettingInt UnlimitedClients{"Settings", "UnlimitedClients", 0};
+inline constexpr SSettingInt Language{"Settings", "Language", 1};
+inline constexpr SSettingInt OnTop{"Settings", "OnTop", 0};
+inline constexpr SSettingInt MaxMessageSize{"Settings", "MaxMessageSize", 1048576};
+inline constexpr SSettingInt MaxPendingOutput{"Settings", "MaxPendingOutput", 16 * 1024 * 1024};
+inline constexpr SSettingInt ShowSplash{"Options", "ShowSplash", 0};
+inline constexpr SSettingInt MinimizeToTray{"Options", "MinimizeToTray", 1};
+inline constexpr SSettingInt ShortcutMenu{"Options", "ShortcutMenu", 1};
+inline constexpr SSettingInt ShortcutDesktop{"Options", "ShortcutDesktop", 1};
+} // namespace Setting
+
+// The per-user settings tree: an INI file at $XDG_CONFIG_HOME/Quorvane/Velinto (Server).ini.
+// Integers are 32-bit; a value that is absent or not a number reads as its default.
+class CSettingsStore
+{
+public:
+    static constexpr const char* kCompany = "Quorvane";
+    static constexpr const char* kApplication = "Velinto (Server)";
+
+    CSettingsStore();
+    // A store over an explicit file (tests, tools).
+    explicit CSettingsStore(const QString& strFile);
+
+    int GetInt(const SSettingInt& key) const;
+    void WriteInt(const SSettingInt& key, int nValue);
+
+    // Same as above for values named at run time (per-column widths and the like).
+    int GetProfileInt(const QString& strSection, const QString& strName, int nDefault) const;
+    void WriteProfileInt(const QString& strSection, const QString& strName, int nValue);
+    QByteArray GetProfileBinary(const QString& strSection, const QString& strName) const;
+    void WriteProfileBinary(const QString& strSection, const QString& strName,
+                            const QByteArray& data);
+
+    void Sync();
+    QString FileName() const { return m_pSettings->fileName(); }
+
+private:
+    std::unique_ptr<QSettings> m_pSettings;
+};

@@ -1,0 +1,257 @@
+#include "service/CClientSocket.h"
+
+#include "service/CServerSocket.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <arpa/inet.h>
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_nLingering = 0;
+
+// One receive buffer shared by all connections: bytes are copied into a connection's decoder
+// only as they arrive, so idle connections hold no buffer.
+std::array<char, 64 * 1024> g_receiveBuffer;
+
+void SetOption(int fd, int level, int name, int value)
+{
+    ::setsockopt(fd, level, name, &value, sizeof value);
+}
+
+} // namespace
+
+CClientSocket::CClientSocket(CServerSocket* pOwner, qintptr nDescriptor, qsizetype nMaxMessage,
+                             qsizetype nMaxPending)
+    : m_pOwner(pOwner), m_nDescriptor(nDescriptor), m_decoder(nMaxMessage),
+      m_nMaxPending(nMaxPending)
+{
+    const int fd = static_cast<int>(nDescriptor);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // A peer that vanished without a FIN or RST is found within about two minutes.
+    SetOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1);
+    SetOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, 60);
+    SetOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, 10);
+    SetOption(fd, IPPROTO_TCP, TCP_KEEPCNT, 6);
+    // Output is batched per event-loop turn already; Nagle would only add latency.
+    SetOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
+
+    m_pReadNotifier = new QSocketNotifier(nDescriptor, QSocketNotifier::Read, this);
+    m_pWriteNotifier = new QSocketNotifier(nDescriptor, QSocketNotifier::Write, this);
+    m_pWriteNotifier->setEnabled(false);
+    connect(m_pReadNotifier, &QSocketNotifier::activated, this, &CClientSocket::OnReceive);
+    connect(m_pWriteNotifier, &QSocketNotifier::activated, this, &CClientSocket::OnWritable);
+
+    m_timerLinger.setSingleShot(true);
+    connect(&m_timerLinger, &QTimer::timeout, this, &CClientSocket::Finish);
+}
+
+CClientSocket::~CClientSocket()
+{
+    if (m_eState == EState::Draining || m_eState == EState::Lingering)
+        --g_nLingering;
+    if (m_eState != EState::Closed)
+        ::close(static_cast<int>(m_nDescriptor));
+}
+
+int CClientSocket::LingeringCount()
+{
+    return g_nLingering;
+}
+
+void CClientSocket::SendData(const CComData& data)
+{
+    if (m_eState != EState::Open || m_bOverflow)
+        return;
+    const bool bWasEmpty = PendingOutput() == 0;
+    data.Serialize(m_out);
+    AfterQueued(bWasEmpty);
+}
+
+void CClientSocket::SendBytes(const char* pData, qsizetype nSize)
+{
+    if (m_eState != EState::Open || m_bOverflow || nSize <= 0)
+        return;
+    const bool bWasEmpty = PendingOutput() == 0;
+    m_out.append(pData, nSize);
+    AfterQueued(bWasEmpty);
+}
+
+void CClientSocket::AfterQueued(bool bWasEmpty)
+{
+    if (!m_pOwner)
+        return;
+    if (bWasEmpty)
+        m_pOwner->MarkDirty(this);
+    if (PendingOutput() > m_nMaxPending) {
+        m_bOverflow = true;
+        m_pOwner->ScheduleDrop(this, CServerSocket::EDrop::SlowReader);
+    }
+}
+
+void CClientSocket::DiscardOutput()
+{
+    m_out = QByteArray();
+    m_nOutOffset = 0;
+}
+
+void CClientSocket::Flush()
+{
+    const int fd = static_cast<int>(m_nDescriptor);
+    while (PendingOutput() > 0 && m_eState != EState::Closed) {
+        const ssize_t n = ::send(fd, m_out.constData() + m_nOutOffset,
+                                 static_cast<size_t>(PendingOutput()), MSG_NOSIGNAL);
+        if (n > 0) {
+            m_nOutOffset += n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            m_pWriteNotifier->setEnabled(true);
+            return;
+        }
+        // The connection is broken: what is queued can never leave.
+        m_out = QByteArray();
+        m_nOutOffset = 0;
+        m_bPeerClosed = true;
+        if (m_eState == EState::Open && m_pOwner)
+            m_pOwner->ScheduleDrop(this, CServerSocket::EDrop::PeerClosed);
+        break;
+    }
+    m_pWriteNotifier->setEnabled(false);
+    if (m_out.capacity() > 64 * 1024)
+        m_out = QByteArray();
+    else
+        m_out.resize(0);
+    m_nOutOffset = 0;
+    if (m_eState == EState::Draining)
+        ShutdownWrite();
+}
+
+void CClientSocket::OnWritable()
+{
+    Flush();
+}
+
+void CClientSocket::OnReceive()
+{
+    if (m_eState == EState::Lingering || m_eState == EState::Draining) {
+        // Input after closing is discarded; the peer's close ends the linger early.
+        const ssize_t n = ::recv(static_cast<int>(m_nDescriptor), g_receiveBuffer.data(),
+                                 g_receiveBuffer.size(), 0);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+            Finish();
+        return;
+    }
+    if (m_eState != EState::Open || !m_pOwner)
+        return;
+    if (m_pOwner->IsPaused()) {
+        m_pOwner->DeferRead(this);
+        return;
+    }
+    const ssize_t n = ::recv(static_cast<int>(m_nDescriptor), g_receiveBuffer.data(),
+                             g_receiveBuffer.size(), 0);
+    if (n > 0) {
+        m_decoder.Feed(g_receiveBuffer.data(), n);
+        m_pOwner->HandleRead(this);
+        return;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        return;
+    // Orderly close or a broken connection (reset, keep-alive timeout).
+    m_bPeerClosed = true;
+    m_pReadNotifier->setEnabled(false);
+    m_pOwner->OnPeerClosed(this);
+}
+
+void CClientSocket::SuspendReading()
+{
+    m_pReadNotifier->setEnabled(false);
+}
+
+void CClientSocket::ResumeReading()
+{
+    if (m_eState != EState::Open || m_bPeerClosed)
+        return;
+    m_pReadNotifier->setEnabled(true);
+    OnReceive();
+}
+
+QByteArray CClientSocket::PeerAddress() const
+{
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (::getpeername(static_cast<int>(m_nDescriptor), reinterpret_cast<sockaddr*>(&addr), &len))
+        return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET) {
+        const auto* p = reinterpret_cast<const sockaddr_in*>(&addr);
+        ::inet_ntop(AF_INET, &p->sin_addr, text, sizeof text);
+    } else if (addr.ss_family == AF_INET6) {
+        const auto* p = reinterpret_cast<const sockaddr_in6*>(&addr);
+        ::inet_ntop(AF_INET6, &p->sin6_addr, text, sizeof text);
+    }
+    return QByteArray(text);
+}
+
+int CClientSocket::PeerPort() const
+{
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (::getpeername(static_cast<int>(m_nDescriptor), reinterpret_cast<sockaddr*>(&addr), &len))
+        return 0;
+    if (addr.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in*>(&addr)->sin_port);
+    if (addr.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_port);
+    return 0;
+}
+
+void CClientSocket::Close()
+{
+    if (m_eState != EState::Open)
+        return;
+    if (m_pOwner)
+        m_pOwner->ForgetSocket(this);
+    m_pOwner = nullptr;
+    m_pRecord = nullptr;
+    m_decoder.Clear();
+    // Outlives the listener while it lingers; the application reclaims it at exit at the latest.
+    setParent(QCoreApplication::instance());
+    ++g_nLingering;
+    m_eState = EState::Draining;
+    m_pReadNotifier->setEnabled(!m_bPeerClosed);
+    m_timerLinger.start(kLingerMs);
+    Flush();
+}
+
+void CClientSocket::ShutdownWrite()
+{
+    m_eState = EState::Lingering;
+    ::shutdown(static_cast<int>(m_nDescriptor), SHUT_WR);
+    if (m_bPeerClosed)
+        Finish();
+}
+
+void CClientSocket::Finish()
+{
+    if (m_eState == EState::Closed)
+        return;
+    if (m_eState == EState::Draining || m_eState == EState::Lingering)
+        --g_nLingering;
+    m_eState = EState::Closed;
+    m_timerLinger.stop();
+    m_pReadNotifier->setEnabled(false);
+    m_pWriteNotifier->setEnabled(false);
+    ::close(static_cast<int>(m_nDescriptor));
+    deleteLater();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "service/CComDecoder.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTimer>
+
+class QSocketNotifier;
+class CServerSocket;
+class CClientRecord;
+
+// The server's end of one accepted connection: a non-blocking socket, the decoder of what the
+// peer sends, and the queue of what is waiting to go out. Sends never block; the listener
+// flushes every connection's queue once per event-loop turn. Closing is graceful: queued
+// output leaves, then the write side is shut and the socket lingers briefly so the peer reads
+// everything before the connection goes away; the object then deletes itself.
+class CClientSocket : public QObject
+{
+    Q_OBJECT
+public:
+    CClientSocket(CServerSocket* pOwner, qintptr nDescriptor, qsizetype nMaxMessage,
+                  qsizetype nMaxPending);
+    ~CClientSocket() override;
+
+    // Queues one message (or bytes already encoded) for sending.
+    void SendData(const CComData& data);
+    void SendBytes(const char* pData, qsizetype nSize);
+    void SendBytes(const QByteArray& bytes) { SendBytes(bytes.constData(), bytes.size()); }
+    // Writes as much queued output as the socket takes now.
+    void Flush();
+    // Drops queued output that has not left yet (a peer too slow to take it).
+    void DiscardOutput();
+
+    CComDecoder& Decoder() { return m_decoder; }
+    bool IsBufferEmpty() const { return m_decoder.IsBufferEmpty(); }
+    bool IsOpen() const { return m_eState == EState::Open; }
+    bool PeerClosed() const { return m_bPeerClosed; }
+    qsizetype PendingOutput() const { return m_out.size() - m_nOutOffset; }
+    qintptr Descriptor() const { return m_nDescriptor; }
+
+    // Peer address and port as the socket reports them; empty and 0 when unknown.
+    QByteArray PeerAddress() const;
+    int PeerPort() const;
+
+    // Stops input notifications while the listener pauses, and resumes them (reading at once).
+    void SuspendReading();
+    void ResumeReading();
+
+    // Detaches from the listener and closes gracefully; the object deletes itself later.
+    void Close();
+
+    CClientRecord* m_pRecord = nullptr; // the registry entry while registered
+
+    // Connections closed but still handing their last bytes to the peer.
+    static int LingeringCount();
+
+    static constexpr int kLingerMs = 2000;
+
+private:
+    enum class EState { Open, Draining, Lingering, Closed };
+
+    void OnReceive();
+    void AfterQueued(bool bWasEmpty);
+    void OnWritable();
+    void ShutdownWrite();
+    void Finish();
+
+    CServerSocket* m_pOwner;
+    qintptr m_nDescriptor;
+    QSocketNotifier* m_pReadNotifier;
+    QSocketNotifier* m_pWriteNotifier;
+    CComDecoder m_decoder;
+    QByteArray m_out;
+    qsizetype m_nOutOffset = 0;
+    qsizetype m_nMaxPending;
+    EState m_eState = EState::Open;
+    bool m_bPeerClosed = false;
+    bool m_bOverflow = false;
+    QTimer m_timerLinger;
+};

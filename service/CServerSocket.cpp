@@ -1,0 +1,486 @@
+#include "service/CServerSocket.h"
+
+#include "platform/CResourceModule.h"
+#include "platform/StringIds.h"
+#include "platform/TextFormat.h"
+#include "platform/TimeFormat.h"
+#include "service/CClientSocket.h"
+#include "service/IServiceRoutes.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+// The description of a connection that ended inside a message.
+constexpr char kEndOfFileText[] = "An attempt was made to access an unnamed file past its end.";
+
+std::time_t Now()
+{
+    return std::time(nullptr);
+}
+
+QByteArray ServerName()
+{
+    return LoadWireString(IDS_SERVER_NAME);
+}
+
+// A string-table text with its "%s" filled with a screen name.
+QByteArray Formatted(int nId, const QByteArray& strArg)
+{
+    return TextFormat::Fill(LoadWireString(nId), {strArg});
+}
+
+// "%s: %s" from a name and a string-table text.
+QByteArray NameColon(const QByteArray& strName, int nId)
+{
+    return strName + ": " + LoadWireString(nId);
+}
+
+CComData ServerMessage(qint32 nType, qint32 nIcon, QByteArray strText)
+{
+    return CComData(nType, ServerName(), nIcon, std::move(strText));
+}
+
+} // namespace
+
+CServerSocket::CServerSocket(IServiceRoutes* pFrame, SServiceLimits limits)
+    : m_pFrame(pFrame), m_limits(limits)
+{
+    m_timerPause.setSingleShot(true);
+    connect(&m_timerPause, &QTimer::timeout, this, &CServerSocket::OnPauseElapsed);
+}
+
+CServerSocket::~CServerSocket()
+{
+    m_timerPause.stop();
+    CloseAll();
+    RefreshUsers();
+    close();
+}
+
+bool CServerSocket::StartListening(quint16 nPort, int nMaxClients)
+{
+    m_nMaxClients = nMaxClients;
+    if (!m_lstClients.empty())
+        CloseAll();
+    setListenBacklogSize(5);
+    return listen(QHostAddress::AnyIPv4, nPort);
+}
+
+void CServerSocket::incomingConnection(qintptr nDescriptor)
+{
+    AcceptClient(nDescriptor);
+}
+
+void CServerSocket::AcceptClient(qintptr nDescriptor)
+{
+    auto* pSocket =
+        new CClientSocket(this, nDescriptor, m_limits.m_nMaxMessage, m_limits.m_nMaxPending);
+    pSocket->setParent(this);
+    if (m_nMaxClients != -1 && GetClientCount() >= m_nMaxClients) {
+        pSocket->SendData(ServerMessage(COM_CLOSED, 0, LoadWireString(IDS_MAX_CLIENTS_REACHED)));
+        pSocket->Close();
+        ShowServerEvent(ServerName(), -1, LoadWireString(IDS_CONNECTION_REFUSED));
+        return;
+    }
+    pSocket->SendData(ServerMessage(COM_SIGNIN, -1, LoadWireString(IDS_GREETING)));
+    auto pRecord = std::make_unique<CClientRecord>();
+    pRecord->m_strAddress = pSocket->PeerAddress();
+    pRecord->m_nPort = pSocket->PeerPort();
+    pRecord->m_nSocket = static_cast<qint32>(nDescriptor);
+    pRecord->m_pSocket = pSocket;
+    pRecord->m_tConnect = Now();
+    pSocket->m_pRecord = pRecord.get();
+    m_lstClients.push_back(std::move(pRecord));
+}
+
+void CServerSocket::HandleRead(CClientSocket* pSocket)
+{
+    CComData msg;
+    while (pSocket->IsOpen()) {
+        if (m_bPaused) {
+            if (!pSocket->IsBufferEmpty())
+                m_pResume = pSocket;
+            return;
+        }
+        const CComDecoder::EResult r = pSocket->Decoder().Next(msg);
+        if (r == CComDecoder::EResult::NeedMore)
+            return;
+        if (r == CComDecoder::EResult::Violation) {
+            DropClient(pSocket, EDrop::Violation);
+            return;
+        }
+        Dispatch(pSocket, msg);
+    }
+}
+
+void CServerSocket::Dispatch(CClientSocket* pSocket, const CComData& msg)
+{
+    switch (msg.m_nType) {
+    case COM_SIGNIN:
+        SignIn(msg, pSocket);
+        break;
+    case COM_SIGNOUT:
+        SignOut(msg, pSocket);
+        break;
+    case COM_CHAT:
+        Chat(msg, pSocket);
+        break;
+    case COM_PRIVATE:
+        Private(msg, pSocket);
+        break;
+    default:
+        break; // read completely, then ignored
+    }
+}
+
+bool CServerSocket::IsNameTaken(const CComData& msg, const CClientSocket* pSocket) const
+{
+    if (msg.m_strName == ServerName())
+        return true;
+    return std::any_of(m_lstClients.begin(), m_lstClients.end(), [&](const auto& pRecord) {
+        return pRecord->m_pSocket != pSocket && pRecord->m_strName == msg.m_strName;
+    });
+}
+
+void CServerSocket::SignIn(const CComData& msg, CClientSocket* pSocket)
+{
+    if (IsNameTaken(msg, pSocket)) {
+        pSocket->SendData(ServerMessage(COM_SIGNOUT, -1, LoadWireString(IDS_NAME_TAKEN)));
+        RemoveClient(pSocket);
+        // The window must not keep listing an entry that is gone.
+        RefreshUsers();
+        return;
+    }
+    CClientRecord* pRecord = pSocket->m_pRecord;
+    pRecord->m_strName = msg.m_strName;
+    pRecord->m_nIcon = msg.m_nIcon;
+    pSocket->SendData(ServerMessage(COM_CHAT, -1, Formatted(IDS_WELCOME, msg.m_strName)));
+
+    Pause([this, pGuard = QPointer<CClientSocket>(pSocket), msg] {
+        CClientSocket* pJoined = pGuard.data();
+        if (pJoined && pJoined->m_pRecord) {
+            const CComData notice(COM_CHAT, ServerName(), pJoined->m_pRecord->m_nIcon,
+                                  Formatted(IDS_JOINED, msg.m_strName));
+            Broadcast(Now(), notice, pJoined);
+        }
+        RefreshUsers();
+        SendUserLists();
+        ShowServerEvent(msg.m_strName, msg.m_nIcon, LoadWireString(IDS_SIGNED_IN));
+    });
+}
+
+void CServerSocket::SignOut(const CComData& msg, CClientSocket* pSocket)
+{
+    if (msg.m_strName != RegisteredName(pSocket))
+        return;
+    RemoveClient(pSocket);
+    RefreshUsers();
+    SendUserLeft(msg.m_strName);
+    ShowServerEvent(msg.m_strName, msg.m_nIcon, LoadWireString(IDS_SIGNED_OUT));
+}
+
+void CServerSocket::Chat(const CComData& msg, CClientSocket* pSocket)
+{
+    if (msg.m_strName != RegisteredName(pSocket))
+        return;
+    const std::time_t t = Now();
+    if (m_pFrame)
+        m_pFrame->ShowClientEvent(t, msg.m_strName, msg.m_nIcon, msg.m_strText);
+    Broadcast(t, msg, pSocket);
+}
+
+void CServerSocket::Private(const CComData& msg, CClientSocket* pSocket)
+{
+    if (msg.m_strName != RegisteredName(pSocket))
+        return;
+    if (m_pFrame)
+        m_pFrame->ShowClientEvent(Now(), msg.m_strName, msg.m_nIcon, msg.m_strText);
+    ForwardPrivate(msg);
+}
+
+void CServerSocket::ForwardPrivate(const CComData& msg)
+{
+    const qsizetype nColon = msg.m_strText.indexOf(':');
+    const QByteArray strRecipient = nColon < 0 ? QByteArray() : msg.m_strText.left(nColon);
+    CClientRecord* pRecipient = FindByName(strRecipient);
+    if (!pRecipient)
+        return;
+    // The body starts two characters after the colon (the colon and its blank).
+    const qsizetype nBody = nColon + 2;
+    const QByteArray strBody = nBody < msg.m_strText.size() ? msg.m_strText.mid(nBody) : QByteArray();
+    pRecipient->m_pSocket->SendData(CComData(COM_PRIVATE, msg.m_strName, msg.m_nIcon, strBody));
+}
+
+void CServerSocket::SendUserLists()
+{
+    // Each entry's kind 5 message is encoded once; connection i gets all of them but its own.
+    QByteArray all;
+    std::vector<qsizetype> vecOffsets;
+    vecOffsets.reserve(m_lstClients.size() + 1);
+    for (const auto& pRecord : m_lstClients) {
+        vecOffsets.push_back(all.size());
+        CComData(COM_USER, ServerName(), pRecord->m_nIcon, pRecord->m_strName).Serialize(all);
+    }
+    vecOffsets.push_back(all.size());
+    for (std::size_t i = 0; i < m_lstClients.size(); ++i) {
+        CClientSocket* pSocket = m_lstClients[i]->m_pSocket;
+        pSocket->SendBytes(all.constData(), vecOffsets[i]);
+        pSocket->SendBytes(all.constData() + vecOffsets[i + 1], all.size() - vecOffsets[i + 1]);
+    }
+}
+
+void CServerSocket::SendUserLeft(const QByteArray& strName)
+{
+    const QByteArray bytes = ServerMessage(COM_USERLEFT, -1, strName).Encode();
+    for (const auto& pRecord : m_lstClients) {
+        if (pRecord->m_strName != strName)
+            pRecord->m_pSocket->SendBytes(bytes);
+    }
+}
+
+void CServerSocket::KickClient(const QByteArray& strName)
+{
+    CClientRecord* pFound = FindByName(strName);
+    if (!pFound)
+        return;
+    CClientSocket* pSocket = pFound->m_pSocket;
+    std::unique_ptr<CClientRecord> pRecord = Unlink(pSocket);
+    pSocket->SendData(ServerMessage(COM_CLOSED, -1, LoadWireString(IDS_CLOSED_BY_SERVER)));
+    pSocket->Close();
+    ShowServerEvent(ServerName(), -1, NameColon(pRecord->m_strName, IDS_CLOSED_BY_SERVER));
+    pRecord.reset();
+    RefreshUsers();
+    SendUserLeft(strName);
+    Pause([this, strName] {
+        Broadcast(Now(), ServerMessage(COM_CHAT, -1, Formatted(IDS_KICKED, strName)), nullptr);
+    });
+}
+
+void CServerSocket::SendPrivate(const QByteArray& strName, const QByteArray& strText)
+{
+    if (CClientRecord* pRecord = FindByName(strName))
+        pRecord->m_pSocket->SendData(ServerMessage(COM_PRIVATE, -1, strText));
+}
+
+void CServerSocket::Broadcast(std::time_t tTime, const CComData& msg, const CClientSocket* pOrigin)
+{
+    const QByteArray bytes = msg.Encode();
+    for (const auto& pRecord : m_lstClients) {
+        if (pRecord->m_pSocket == pOrigin)
+            AddHistory(*pRecord, tTime, msg.m_strText);
+        else
+            pRecord->m_pSocket->SendBytes(bytes);
+    }
+}
+
+void CServerSocket::RemoveClient(CClientSocket* pSocket)
+{
+    std::unique_ptr<CClientRecord> pRecord = Unlink(pSocket);
+    if (!pRecord)
+        return;
+    pSocket->Close();
+    if (!pRecord->m_strName.isEmpty()) {
+        Broadcast(Now(), ServerMessage(COM_CHAT, -1, Formatted(IDS_LEFT, pRecord->m_strName)),
+                  pSocket);
+    }
+}
+
+void CServerSocket::CloseAll()
+{
+    const QByteArray bytes =
+        ServerMessage(COM_CLOSED, -1, LoadWireString(IDS_CLOSED_BY_SERVER)).Encode();
+    CClientList lstClients;
+    lstClients.swap(m_lstClients);
+    m_nMessageCount = 0;
+    for (auto& pRecord : lstClients) {
+        pRecord->m_pSocket->SendBytes(bytes);
+        pRecord->m_pSocket->Close();
+        ShowServerEvent(ServerName(), -1, NameColon(pRecord->m_strName, IDS_CLOSED_BY_SERVER));
+        pRecord.reset();
+    }
+}
+
+void CServerSocket::OnPeerClosed(CClientSocket* pSocket)
+{
+    DropClient(pSocket, pSocket->IsBufferEmpty() ? EDrop::PeerClosed : EDrop::Truncated);
+}
+
+void CServerSocket::DropClient(CClientSocket* pSocket, EDrop eReason)
+{
+    if (!pSocket->m_pRecord) {
+        pSocket->Close();
+        return;
+    }
+    const QByteArray strName = pSocket->m_pRecord->m_strName;
+    const int nIcon = pSocket->m_pRecord->m_nIcon;
+    switch (eReason) {
+    case EDrop::Violation:
+        ShowServerEvent(ServerName(), -1, NameColon(strName, IDS_INVALID_MESSAGE));
+        break;
+    case EDrop::Truncated:
+        ShowServerEvent(ServerName(), -1, strName + ": " + kEndOfFileText);
+        break;
+    case EDrop::SlowReader:
+        pSocket->DiscardOutput();
+        ShowServerEvent(ServerName(), -1, NameColon(strName, IDS_CLOSED_BY_SERVER));
+        break;
+    case EDrop::PeerClosed:
+        break;
+    }
+    RemoveClient(pSocket);
+    if (!strName.isEmpty())
+        SendUserLeft(strName);
+    RefreshUsers();
+    if (!strName.isEmpty() && (eReason == EDrop::PeerClosed || eReason == EDrop::Truncated))
+        ShowServerEvent(strName, nIcon, LoadWireString(IDS_CLOSED_BY_CLIENT));
+}
+
+void CServerSocket::ScheduleDrop(CClientSocket* pSocket, EDrop eReason)
+{
+    m_vecDrops.emplace_back(pSocket, eReason);
+    if (!m_bDropsPosted) {
+        m_bDropsPosted = true;
+        QMetaObject::invokeMethod(this, &CServerSocket::ProcessDrops, Qt::QueuedConnection);
+    }
+}
+
+void CServerSocket::ProcessDrops()
+{
+    m_bDropsPosted = false;
+    // Drops can cause more drops (a leave notice overflowing another slow reader).
+    while (!m_vecDrops.empty()) {
+        const auto [pSocket, eReason] = m_vecDrops.front();
+        m_vecDrops.erase(m_vecDrops.begin());
+        if (pSocket)
+            DropClient(pSocket, eReason);
+    }
+}
+
+void CServerSocket::MarkDirty(CClientSocket* pSocket)
+{
+    m_vecDirty.push_back(pSocket);
+    if (!m_bFlushPosted) {
+        m_bFlushPosted = true;
+        QMetaObject::invokeMethod(this, &CServerSocket::FlushAll, Qt::QueuedConnection);
+    }
+}
+
+void CServerSocket::FlushAll()
+{
+    m_bFlushPosted = false;
+    std::vector<CClientSocket*> vecDirty;
+    vecDirty.swap(m_vecDirty);
+    for (CClientSocket* pSocket : vecDirty) {
+        if (pSocket)
+            pSocket->Flush();
+    }
+    // Keep the vector's storage for the next turn.
+    vecDirty.clear();
+    if (m_vecDirty.empty())
+        m_vecDirty.swap(vecDirty);
+}
+
+void CServerSocket::ForgetSocket(CClientSocket* pSocket)
+{
+    std::replace(m_vecDirty.begin(), m_vecDirty.end(), pSocket, static_cast<CClientSocket*>(nullptr));
+    for (auto& drop : m_vecDrops) {
+        if (drop.first == pSocket)
+            drop.first = nullptr;
+    }
+    std::erase(m_queueDeferred, pSocket);
+    if (m_pResume == pSocket)
+        m_pResume = nullptr;
+}
+
+void CServerSocket::DeferRead(CClientSocket* pSocket)
+{
+    pSocket->SuspendReading();
+    if (std::find(m_queueDeferred.begin(), m_queueDeferred.end(), pSocket) ==
+        m_queueDeferred.end())
+        m_queueDeferred.push_back(pSocket);
+}
+
+void CServerSocket::Pause(std::function<void()> action)
+{
+    m_queueAfterPause.push_back(std::move(action));
+    if (m_bPaused)
+        return;
+    m_bPaused = true;
+    pauseAccepting();
+    FlushAll(); // what came before the pause leaves before it
+    m_timerPause.start(kPauseMs);
+}
+
+void CServerSocket::OnPauseElapsed()
+{
+    std::function<void()> action = std::move(m_queueAfterPause.front());
+    m_queueAfterPause.pop_front();
+    action();
+    if (!m_queueAfterPause.empty()) {
+        FlushAll();
+        m_timerPause.start(kPauseMs);
+        return;
+    }
+    m_bPaused = false;
+    resumeAccepting();
+    ResumeInput();
+}
+
+void CServerSocket::ResumeInput()
+{
+    if (CClientSocket* pSocket = std::exchange(m_pResume, nullptr))
+        HandleRead(pSocket);
+    while (!m_bPaused && !m_queueDeferred.empty()) {
+        CClientSocket* pSocket = m_queueDeferred.front();
+        m_queueDeferred.pop_front();
+        pSocket->ResumeReading();
+    }
+}
+
+std::unique_ptr<CClientRecord> CServerSocket::Unlink(const CClientSocket* pSocket)
+{
+    const auto it = std::find_if(m_lstClients.begin(), m_lstClients.end(),
+                                 [&](const auto& pRecord) { return pRecord->m_pSocket == pSocket; });
+    if (it == m_lstClients.end())
+        return nullptr;
+    std::unique_ptr<CClientRecord> pRecord = std::move(*it);
+    m_lstClients.erase(it);
+    m_nMessageCount -= static_cast<int>(pRecord->m_lstMessages.size());
+    return pRecord;
+}
+
+CClientRecord* CServerSocket::FindByName(const QByteArray& strName) const
+{
+    for (const auto& pRecord : m_lstClients) {
+        if (pRecord->m_strName == strName)
+            return pRecord.get();
+    }
+    return nullptr;
+}
+
+const QByteArray& CServerSocket::RegisteredName(const CClientSocket* pSocket) const
+{
+    static const QByteArray empty;
+    return pSocket->m_pRecord ? pSocket->m_pRecord->m_strName : empty;
+}
+
+void CServerSocket::AddHistory(CClientRecord& record, std::time_t tTime, const QByteArray& strText)
+{
+    record.m_lstMessages.append(TimeFormat::LogTime(tTime) + ';' + strText);
+    ++m_nMessageCount;
+}
+
+void CServerSocket::ShowServerEvent(const QByteArray& strName, int nIcon, const QByteArray& strText)
+{
+    if (m_pFrame)
+        m_pFrame->ShowServerEvent(Now(), strName, nIcon, strText);
+}
+
+void CServerSocket::RefreshUsers()
+{
+    if (m_pFrame)
+        m_pFrame->RefreshUsers(m_lstClients);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "service/CClientRecord.h"
+#include "service/CComData.h"
+
+#include <QTcpServer>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+
+class CClientSocket;
+class IServiceRoutes;
+
+// Limits that protect the server from its peers.
+struct SServiceLimits
+{
+    qsizetype m_nMaxMessage = 1024 * 1024;       // largest message a peer may send
+    qsizetype m_nMaxPending = 16 * 1024 * 1024;  // unsent output before a peer is dropped
+};
+
+// The listening socket of the running server and the registry of its connections, oldest
+// first. Implements the session protocol and reports through the routes interface only.
+class CServerSocket : public QTcpServer
+{
+    Q_OBJECT
+public:
+    // Why a connection is removed without a sign-out.
+    enum class EDrop { PeerClosed, Truncated, Violation, SlowReader };
+
+    explicit CServerSocket(IServiceRoutes* pFrame, SServiceLimits limits = {});
+    ~CServerSocket() override;
+
+    bool StartListening(quint16 nPort, int nMaxClients);
+    int GetClientCount() const { return static_cast<int>(m_lstClients.size()); }
+    int GetMessageCount() const { return m_nMessageCount; }
+    // The registry, or null when it is empty.
+    const CClientList* GetClients() const { return m_lstClients.empty() ? nullptr : &m_lstClients; }
+
+    // Operator's commands.
+    void KickClient(const QByteArray& strName);
+    void SendPrivate(const QByteArray& strName, const QByteArray& strText);
+    void CloseAll();
+
+    // Registry operations of the protocol.
+    void Broadcast(std::time_t tTime, const CComData& msg, const CClientSocket* pOrigin);
+    void RemoveClient(CClientSocket* pSocket);
+
+    // Called by the connections.
+    void HandleRead(CClientSocket* pSocket);
+    void OnPeerClosed(CClientSocket* pSocket);
+    void MarkDirty(CClientSocket* pSocket);
+    void ScheduleDrop(CClientSocket* pSocket, EDrop eReason);
+    void ForgetSocket(CClientSocket* pSocket);
+    bool IsPaused() const { return m_bPaused; }
+    void DeferRead(CClientSocket* pSocket);
+
+    // Writes every connection's queued output now.
+    void FlushAll();
+
+    static constexpr int kPauseMs = 10;
+
+protected:
+    void incomingConnection(qintptr nDescriptor) override;
+
+private:
+    void AcceptClient(qintptr nDescriptor);
+    void Dispatch(CClientSocket* pSocket, const CComData& msg);
+    bool IsNameTaken(const CComData& msg, const CClientSocket* pSocket) const;
+    void SignIn(const CComData& msg, CClientSocket* pSocket);
+    void SignOut(const CComData& msg, CClientSocket* pSocket);
+    void Chat(const CComData& msg, CClientSocket* pSocket);
+    void Private(const CComData& msg, CClientSocket* pSocket);
+    void SendUserLists();
+    void SendUserLeft(const QByteArray& strName);
+    void ForwardPrivate(const CComData& msg);
+    void DropClient(CClientSocket* pSocket, EDrop eReason);
+    void ProcessDrops();
+
+    // Holds message handling for 10 ms, then runs `action`; output keeps flowing meanwhile.
+    void Pause(std::function<void()> action);
+    void OnPauseElapsed();
+    void ResumeInput();
+
+    std::unique_ptr<CClientRecord> Unlink(const CClientSocket* pSocket);
+    CClientRecord* FindByName(const QByteArray& strName) const;
+    const QByteArray& RegisteredName(const CClientSocket* pSocket) const;
+    void AddHistory(CClientRecord& record, std::time_t tTime, const QByteArray& strText);
+    void ShowServerEvent(const QByteArray& strName, int nIcon, const QByteArray& strText);
+    void RefreshUsers();
+
+    IServiceRoutes* m_pFrame;
+    SServiceLimits m_limits;
+    int m_nMaxClients = -1;
+    CClientList m_lstClients;
+    int m_nMessageCount = 0;
+
+    std::vector<CClientSocket*> m_vecDirty;
+    bool m_bFlushPosted = false;
+    std::vector<std::pair<CClientSocket*, EDrop>> m_vecDrops;
+    bool m_bDropsPosted = false;
+
+    bool m_bPaused = false;
+    QTimer m_timerPause;
+    std::deque<std::function<void()>> m_queueAfterPause;
+    CClientSocket* m_pResume = nullptr;
+    std::deque<CClientSocket*> m_queueDeferred;
+};
