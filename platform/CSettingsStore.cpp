@@ -42,7 +42,8 @@ int CSettingsStore::GetProfileInt(const QString& strSection, const QString& strN
     if (!value.isValid())
         return nDefault;
     bool ok = false;
-    const qlonglong n = value.toString().trimmed().toLongLong(&ok, 0);
+    // Decimal only: a leading zero is not an octal prefix ("01500" is 1500).
+    const qlonglong n = value.toString().trimmed().toLongLong(&ok, 10);
     // A DWORD holds 32 bits: values up to 0xFFFFFFFF read back as the signed 32-bit number.
     if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<quint32>::max())
         return nDefault;

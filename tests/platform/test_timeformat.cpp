@@ -1,0 +1,70 @@
+// Local-time formatting with strftime patterns.
+
+#include "platform/CResourceModule.h"
+#include "platform/TimeFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// 2023-11-14 22:13:20 UTC.
+constexpr std::time_t kTime = 1700000000;
+
+class TimeFormatTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetZone("UTC"); }
+    static void SetZone(const char* pszZone)
+    {
+        setenv("TZ", pszZone, 1);
+        tzset();
+    }
+};
+
+TEST_F(TimeFormatTest, FormatsLocalTime)
+{
+    struct SRow
+    {
+        const char* m_pszZone;
+        std::time_t m_tTime;
+        QString m_strPattern;
+        QString m_strExpected;
+    };
+    const SRow rows[] = {
+        {"UTC", kTime, QStringLiteral("%m/%d/%Y %H:%M:%S"), QStringLiteral("11/14/2023 22:13:20")},
+        {"UTC", kTime, QStringLiteral("%Y-%m-%d %H:%M:%S"), QStringLiteral("2023-11-14 22:13:20")},
+        // 2024-03-05 07:08:09 UTC: leading zeros.
+        {"UTC", 1709622489, QStringLiteral("%m/%d/%Y %H:%M:%S"),
+         QStringLiteral("03/05/2024 07:08:09")},
+        // Local, not UTC: one hour east, across midnight.
+        {"CET-1", 1709594999, QStringLiteral("%Y-%m-%d %H:%M:%S"),
+         QStringLiteral("2024-03-05 00:29:59")},
+        {"UTC", kTime, QStringLiteral(u"%H h %M à %S"), QStringLiteral(u"22 h 13 à 20")},
+        {"UTC", kTime, QString(), QString()},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.m_strPattern.toStdString() + " in " + row.m_pszZone);
+        SetZone(row.m_pszZone);
+        EXPECT_EQ(TimeFormat::Format(row.m_tTime, row.m_strPattern), row.m_strExpected);
+    }
+}
+
+TEST_F(TimeFormatTest, LogTimeFollowsTheCurrentLanguage)
+{
+    EXPECT_EQ(TimeFormat::LogTime(kTime), QByteArray("11/14/2023 22:13:20"));
+    EXPECT_EQ(TimeFormat::LogTime(kTime + 1), QByteArray("11/14/2023 22:13:21"));
+    {
+        const std::unique_ptr<CResourceModule> pModule = CResourceModule::Load(
+            QStringLiteral(TEST_MODULE_FILE), QStringLiteral(":/module/test"));
+        ASSERT_NE(pModule, nullptr);
+        CResourceModule::SetCurrent(pModule.get());
+        // Same second as the last call: the pattern change must still show.
+        EXPECT_EQ(TimeFormat::LogTime(kTime + 1), QByteArray("2023-11-14 22:13:21"));
+    }
+    EXPECT_EQ(TimeFormat::LogTime(kTime + 1), QByteArray("11/14/2023 22:13:21"));
+}
+
+} // namespace
