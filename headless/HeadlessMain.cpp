@@ -40,6 +40,10 @@ bool ParseMaxClients(const QString& strValue, int& nMax)
 
 int HeadlessMain(int argc, char** argv)
 {
+    // Qt's plain Unix event loop sends posted events before it polls again, so output queued
+    // while reading leaves before the next poll; under the GLib loop it would wait one turn.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velinto-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELINTO_VERSION));

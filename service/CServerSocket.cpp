@@ -65,7 +65,7 @@ bool CServerSocket::StartListening(quint16 nPort, int nMaxClients)
     m_nMaxClients = nMaxClients;
     if (!m_lstClients.empty())
         CloseAll();
-    setListenBacklogSize(5);
+    setListenBacklogSize(kListenBacklog);
     return listen(QHostAddress::AnyIPv4, nPort);
 }
 

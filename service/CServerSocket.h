@@ -59,6 +59,9 @@ public:
     void FlushAll();
 
     static constexpr int kPauseMs = 10;
+    // Connection attempts the kernel holds while the server is busy or paused; a backlog of
+    // only a few drops attempts that arrive together.
+    static constexpr int kListenBacklog = 128;
 
 protected:
     void incomingConnection(qintptr nDescriptor) override;
