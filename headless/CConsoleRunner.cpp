@@ -36,8 +36,8 @@ CConsoleRunner::~CConsoleRunner()
 bool CConsoleRunner::Start(quint16 nPort, int nMaxClients, SServiceLimits limits, int& nExit)
 {
     if (nPort < kMinPort || nPort > kMaxPort) {
-        const QString text = TextFormat::Fill(LoadString(IDS_INVALID_PORT),
-                                              {QString::number(kMinPort), QString::number(kMaxPort)});
+        const QString text = TextFormat::Fill(
+            LoadString(IDS_INVALID_PORT), {QString::number(kMinPort), QString::number(kMaxPort)});
         std::fprintf(m_pErr, "%s\n", text.toLocal8Bit().constData());
         nExit = ExitBadArguments;
         return false;
@@ -83,7 +83,9 @@ void CConsoleRunner::InstallSignalHandlers()
         return;
     m_pSignalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
     connect(m_pSignalNotifier, &QSocketNotifier::activated, this, &CConsoleRunner::OnSignal);
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = OnSignalRaised;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;

@@ -16,7 +16,12 @@ class CConsoleRunner : public QObject, public IServiceRoutes
 {
     Q_OBJECT
 public:
-    enum EExit { ExitOk = 0, ExitListenFailed = 1, ExitBadArguments = 2 };
+    enum EExit
+    {
+        ExitOk = 0,
+        ExitListenFailed = 1,
+        ExitBadArguments = 2
+    };
 
     CConsoleRunner(FILE* pOut = stdout, FILE* pErr = stderr);
     ~CConsoleRunner() override;

@@ -75,8 +75,10 @@ int HeadlessMain(int argc, char** argv)
     int nMaxClients = -1;
     if (parser.isSet(QStringLiteral("max-clients"))) {
         if (!ParseMaxClients(parser.value(QStringLiteral("max-clients")), nMaxClients)) {
-            std::fprintf(stderr, "velinto-server: --max-clients takes a number from 1 to %d, or "
-                                 "'none'.\n", kMaxClientsLimit);
+            std::fprintf(stderr,
+                         "velinto-server: --max-clients takes a number from 1 to %d, or "
+                         "'none'.\n",
+                         kMaxClientsLimit);
             return CConsoleRunner::ExitBadArguments;
         }
     } else if (settings.GetInt(Setting::UnlimitedClients) != 0) {

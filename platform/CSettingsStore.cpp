@@ -55,8 +55,7 @@ void CSettingsStore::WriteProfileInt(const QString& strSection, const QString& s
     m_pSettings->setValue(Key(strSection, strName), nValue);
 }
 
-QByteArray CSettingsStore::GetProfileBinary(const QString& strSection,
-                                            const QString& strName) const
+QByteArray CSettingsStore::GetProfileBinary(const QString& strSection, const QString& strName) const
 {
     return m_pSettings->value(Key(strSection, strName)).toByteArray();
 }

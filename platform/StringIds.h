@@ -1,7 +1,8 @@
 #pragma once
 
 // String-table ids shared by the chat service and the front ends.
-enum EStringId : int {
+enum EStringId : int
+{
     IDS_APP_TITLE = 128,
     IDS_GREETING = 32869,
     IDS_SERVER_NAME = 32870,

@@ -29,10 +29,10 @@ void SetOption(int fd, int level, int name, int value)
 
 } // namespace
 
-CClientSocket::CClientSocket(CServerSocket* pOwner, qintptr nDescriptor, qsizetype nMaxMessage,
-                             qsizetype nMaxPending)
-    : m_pOwner(pOwner), m_nDescriptor(nDescriptor), m_decoder(nMaxMessage),
-      m_nMaxPending(nMaxPending)
+CClientSocket::CClientSocket(CServerSocket* pOwner, CTurnArena* pArena, qintptr nDescriptor,
+                             qsizetype nMaxMessage, qsizetype nMaxPending)
+    : m_pOwner(pOwner), m_nDescriptor(nDescriptor), m_pArena(pArena), m_decoder(nMaxMessage),
+      m_queue(pArena), m_nMaxPending(nMaxPending)
 {
     const int fd = static_cast<int>(nDescriptor);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -71,26 +71,27 @@ void CClientSocket::SendData(const CComData& data)
 {
     if (m_eState != EState::Open || m_bOverflow)
         return;
-    const bool bWasEmpty = PendingOutput() == 0;
-    data.Serialize(m_out);
-    AfterQueued(bWasEmpty);
+    m_queue.Queue(m_pArena->Append(data));
+    AfterQueued();
 }
 
-void CClientSocket::SendBytes(const char* pData, qsizetype nSize)
+void CClientSocket::SendSpan(CTurnArena::SSpan span)
 {
-    if (m_eState != EState::Open || m_bOverflow || nSize <= 0)
+    if (m_eState != EState::Open || m_bOverflow)
         return;
-    const bool bWasEmpty = PendingOutput() == 0;
-    m_out.append(pData, nSize);
-    AfterQueued(bWasEmpty);
+    m_queue.Queue(span);
+    AfterQueued();
 }
 
-void CClientSocket::AfterQueued(bool bWasEmpty)
+void CClientSocket::AfterQueued()
 {
     if (!m_pOwner)
         return;
-    if (bWasEmpty)
+    // Every connection holding arena bytes is flushed before the turn's arena is reset.
+    if (!m_bDirty && m_queue.HasSpans()) {
+        m_bDirty = true;
         m_pOwner->MarkDirty(this);
+    }
     if (PendingOutput() > m_nMaxPending) {
         m_bOverflow = true;
         m_pOwner->ScheduleDrop(this, CServerSocket::EDrop::SlowReader);
@@ -99,40 +100,28 @@ void CClientSocket::AfterQueued(bool bWasEmpty)
 
 void CClientSocket::DiscardOutput()
 {
-    m_out = QByteArray();
-    m_nOutOffset = 0;
+    m_queue.Clear();
 }
 
 void CClientSocket::Flush()
 {
-    const int fd = static_cast<int>(m_nDescriptor);
-    while (PendingOutput() > 0 && m_eState != EState::Closed) {
-        const ssize_t n = ::send(fd, m_out.constData() + m_nOutOffset,
-                                 static_cast<size_t>(PendingOutput()), MSG_NOSIGNAL);
-        if (n > 0) {
-            m_nOutOffset += n;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            m_pWriteNotifier->setEnabled(true);
-            return;
-        }
-        // The connection is broken: what is queued can never leave.
-        m_out = QByteArray();
-        m_nOutOffset = 0;
+    m_bDirty = false;
+    if (m_eState == EState::Closed)
+        return;
+    switch (m_queue.Flush(static_cast<int>(m_nDescriptor))) {
+    case COutputQueue::EFlush::WouldBlock:
+        m_pWriteNotifier->setEnabled(true);
+        return;
+    case COutputQueue::EFlush::Broken:
+        // What is queued can never leave.
         m_bPeerClosed = true;
         if (m_eState == EState::Open && m_pOwner)
             m_pOwner->ScheduleDrop(this, CServerSocket::EDrop::PeerClosed);
         break;
+    case COutputQueue::EFlush::Done:
+        break;
     }
     m_pWriteNotifier->setEnabled(false);
-    if (m_out.capacity() > 64 * 1024)
-        m_out = QByteArray();
-    else
-        m_out.resize(0);
-    m_nOutOffset = 0;
     if (m_eState == EState::Draining)
         ShutdownWrite();
 }
@@ -158,8 +147,8 @@ void CClientSocket::OnReceive()
         m_pOwner->DeferRead(this);
         return;
     }
-    const ssize_t n = ::recv(static_cast<int>(m_nDescriptor), g_receiveBuffer.data(),
-                             g_receiveBuffer.size(), 0);
+    const ssize_t n =
+        ::recv(static_cast<int>(m_nDescriptor), g_receiveBuffer.data(), g_receiveBuffer.size(), 0);
     if (n > 0) {
         m_decoder.Feed(g_receiveBuffer.data(), n);
         m_pOwner->HandleRead(this);
@@ -225,6 +214,7 @@ void CClientSocket::Close()
     m_pOwner = nullptr;
     m_pRecord = nullptr;
     m_decoder.Clear();
+    m_queue.Detach();
     // Outlives the listener while it lingers; the application reclaims it at exit at the latest.
     setParent(QCoreApplication::instance());
     ++g_nLingering;

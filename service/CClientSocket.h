@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/CComDecoder.h"
+#include "service/COutputQueue.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -19,14 +20,13 @@ class CClientSocket : public QObject
 {
     Q_OBJECT
 public:
-    CClientSocket(CServerSocket* pOwner, qintptr nDescriptor, qsizetype nMaxMessage,
-                  qsizetype nMaxPending);
+    CClientSocket(CServerSocket* pOwner, CTurnArena* pArena, qintptr nDescriptor,
+                  qsizetype nMaxMessage, qsizetype nMaxPending);
     ~CClientSocket() override;
 
-    // Queues one message (or bytes already encoded) for sending.
+    // Queues one message for sending, or bytes already encoded into the listener's arena.
     void SendData(const CComData& data);
-    void SendBytes(const char* pData, qsizetype nSize);
-    void SendBytes(const QByteArray& bytes) { SendBytes(bytes.constData(), bytes.size()); }
+    void SendSpan(CTurnArena::SSpan span);
     // Writes as much queued output as the socket takes now.
     void Flush();
     // Drops queued output that has not left yet (a peer too slow to take it).
@@ -36,7 +36,7 @@ public:
     bool IsBufferEmpty() const { return m_decoder.IsBufferEmpty(); }
     bool IsOpen() const { return m_eState == EState::Open; }
     bool PeerClosed() const { return m_bPeerClosed; }
-    qsizetype PendingOutput() const { return m_out.size() - m_nOutOffset; }
+    qsizetype PendingOutput() const { return m_queue.Pending(); }
     qintptr Descriptor() const { return m_nDescriptor; }
 
     // Peer address and port as the socket reports them; empty and 0 when unknown.
@@ -58,10 +58,16 @@ public:
     static constexpr int kLingerMs = 2000;
 
 private:
-    enum class EState { Open, Draining, Lingering, Closed };
+    enum class EState
+    {
+        Open,
+        Draining,
+        Lingering,
+        Closed
+    };
 
     void OnReceive();
-    void AfterQueued(bool bWasEmpty);
+    void AfterQueued();
     void OnWritable();
     void ShutdownWrite();
     void Finish();
@@ -70,10 +76,11 @@ private:
     qintptr m_nDescriptor;
     QSocketNotifier* m_pReadNotifier;
     QSocketNotifier* m_pWriteNotifier;
+    CTurnArena* m_pArena;
     CComDecoder m_decoder;
-    QByteArray m_out;
-    qsizetype m_nOutOffset = 0;
+    COutputQueue m_queue;
     qsizetype m_nMaxPending;
+    bool m_bDirty = false; // listed for the listener's next flush
     EState m_eState = EState::Open;
     bool m_bPeerClosed = false;
     bool m_bOverflow = false;

@@ -4,7 +4,8 @@
 #include <QtGlobal>
 
 // Message kinds.
-enum EComType : qint32 {
+enum EComType : qint32
+{
     COM_SIGNIN = 1,
     COM_SIGNOUT = 2,
     COM_CHAT = 3,

@@ -107,8 +107,8 @@ private:
 
 } // namespace
 
-CComDecoder::EResult CComDecoder::Decode(const char* pData, qsizetype nSize,
-                                         qsizetype nMaxMessage, CComData& out, qsizetype& nUsed)
+CComDecoder::EResult CComDecoder::Decode(const char* pData, qsizetype nSize, qsizetype nMaxMessage,
+                                         CComData& out, qsizetype& nUsed)
 {
     CFieldReader reader(pData, nSize, nMaxMessage);
     CComData msg;

@@ -11,12 +11,15 @@
 class CComDecoder
 {
 public:
-    enum class EResult { Message, NeedMore, Violation };
+    enum class EResult
+    {
+        Message,
+        NeedMore,
+        Violation
+    };
     static constexpr qsizetype kDefaultMaxMessage = 1024 * 1024;
 
-    explicit CComDecoder(qsizetype nMaxMessage = kDefaultMaxMessage) : m_nMaxMessage(nMaxMessage)
-    {
-    }
+    explicit CComDecoder(qsizetype nMaxMessage = kDefaultMaxMessage) : m_nMaxMessage(nMaxMessage) {}
 
     void Feed(const char* pData, qsizetype nSize);
     void Feed(const QByteArray& data) { Feed(data.constData(), data.size()); }

@@ -76,8 +76,8 @@ void CServerSocket::incomingConnection(qintptr nDescriptor)
 
 void CServerSocket::AcceptClient(qintptr nDescriptor)
 {
-    auto* pSocket =
-        new CClientSocket(this, nDescriptor, m_limits.m_nMaxMessage, m_limits.m_nMaxPending);
+    auto* pSocket = new CClientSocket(this, &m_arena, nDescriptor, m_limits.m_nMaxMessage,
+                                      m_limits.m_nMaxPending);
     pSocket->setParent(this);
     if (m_nMaxClients != -1 && GetClientCount() >= m_nMaxClients) {
         pSocket->SendData(ServerMessage(COM_CLOSED, 0, LoadWireString(IDS_MAX_CLIENTS_REACHED)));
@@ -210,34 +210,41 @@ void CServerSocket::ForwardPrivate(const CComData& msg)
         return;
     // The body starts two characters after the colon (the colon and its blank).
     const qsizetype nBody = nColon + 2;
-    const QByteArray strBody = nBody < msg.m_strText.size() ? msg.m_strText.mid(nBody) : QByteArray();
+    const QByteArray strBody =
+        nBody < msg.m_strText.size() ? msg.m_strText.mid(nBody) : QByteArray();
     pRecipient->m_pSocket->SendData(CComData(COM_PRIVATE, msg.m_strName, msg.m_nIcon, strBody));
 }
 
 void CServerSocket::SendUserLists()
 {
-    // Each entry's kind 5 message is encoded once; connection i gets all of them but its own.
-    QByteArray all;
+    // Each entry's kind 5 message is encoded once, all of them back to back; connection i gets
+    // the run before its own entry and the run after it.
+    const std::size_t n = m_lstClients.size();
     std::vector<qsizetype> vecOffsets;
-    vecOffsets.reserve(m_lstClients.size() + 1);
+    vecOffsets.reserve(n + 1);
+    CTurnArena::SSpan all{};
     for (const auto& pRecord : m_lstClients) {
-        vecOffsets.push_back(all.size());
-        CComData(COM_USER, ServerName(), pRecord->m_nIcon, pRecord->m_strName).Serialize(all);
+        const CTurnArena::SSpan span =
+            Encode(CComData(COM_USER, ServerName(), pRecord->m_nIcon, pRecord->m_strName));
+        if (vecOffsets.empty())
+            all.m_nOffset = span.m_nOffset;
+        vecOffsets.push_back(span.m_nOffset);
+        all.m_nSize += span.m_nSize;
     }
-    vecOffsets.push_back(all.size());
-    for (std::size_t i = 0; i < m_lstClients.size(); ++i) {
+    vecOffsets.push_back(all.m_nOffset + all.m_nSize);
+    for (std::size_t i = 0; i < n; ++i) {
         CClientSocket* pSocket = m_lstClients[i]->m_pSocket;
-        pSocket->SendBytes(all.constData(), vecOffsets[i]);
-        pSocket->SendBytes(all.constData() + vecOffsets[i + 1], all.size() - vecOffsets[i + 1]);
+        pSocket->SendSpan({all.m_nOffset, vecOffsets[i] - all.m_nOffset});
+        pSocket->SendSpan({vecOffsets[i + 1], all.m_nOffset + all.m_nSize - vecOffsets[i + 1]});
     }
 }
 
 void CServerSocket::SendUserLeft(const QByteArray& strName)
 {
-    const QByteArray bytes = ServerMessage(COM_USERLEFT, -1, strName).Encode();
+    const CTurnArena::SSpan span = Encode(ServerMessage(COM_USERLEFT, -1, strName));
     for (const auto& pRecord : m_lstClients) {
         if (pRecord->m_strName != strName)
-            pRecord->m_pSocket->SendBytes(bytes);
+            pRecord->m_pSocket->SendSpan(span);
     }
 }
 
@@ -267,12 +274,12 @@ void CServerSocket::SendPrivate(const QByteArray& strName, const QByteArray& str
 
 void CServerSocket::Broadcast(std::time_t tTime, const CComData& msg, const CClientSocket* pOrigin)
 {
-    const QByteArray bytes = msg.Encode();
+    const CTurnArena::SSpan span = Encode(msg);
     for (const auto& pRecord : m_lstClients) {
         if (pRecord->m_pSocket == pOrigin)
             AddHistory(*pRecord, tTime, msg.m_strText);
         else
-            pRecord->m_pSocket->SendBytes(bytes);
+            pRecord->m_pSocket->SendSpan(span);
     }
 }
 
@@ -290,13 +297,13 @@ void CServerSocket::RemoveClient(CClientSocket* pSocket)
 
 void CServerSocket::CloseAll()
 {
-    const QByteArray bytes =
-        ServerMessage(COM_CLOSED, -1, LoadWireString(IDS_CLOSED_BY_SERVER)).Encode();
+    const CTurnArena::SSpan span =
+        Encode(ServerMessage(COM_CLOSED, -1, LoadWireString(IDS_CLOSED_BY_SERVER)));
     CClientList lstClients;
     lstClients.swap(m_lstClients);
     m_nMessageCount = 0;
     for (auto& pRecord : lstClients) {
-        pRecord->m_pSocket->SendBytes(bytes);
+        pRecord->m_pSocket->SendSpan(span);
         pRecord->m_pSocket->Close();
         ShowServerEvent(ServerName(), -1, NameColon(pRecord->m_strName, IDS_CLOSED_BY_SERVER));
         pRecord.reset();
@@ -362,10 +369,21 @@ void CServerSocket::ProcessDrops()
 void CServerSocket::MarkDirty(CClientSocket* pSocket)
 {
     m_vecDirty.push_back(pSocket);
+    PostFlush();
+}
+
+void CServerSocket::PostFlush()
+{
     if (!m_bFlushPosted) {
         m_bFlushPosted = true;
         QMetaObject::invokeMethod(this, &CServerSocket::FlushAll, Qt::QueuedConnection);
     }
+}
+
+CTurnArena::SSpan CServerSocket::Encode(const CComData& msg)
+{
+    PostFlush(); // the arena is reset by the flush, whoever the message reaches
+    return m_arena.Append(msg);
 }
 
 void CServerSocket::FlushAll()
@@ -377,6 +395,8 @@ void CServerSocket::FlushAll()
         if (pSocket)
             pSocket->Flush();
     }
+    // Nothing refers to the turn's bytes any more.
+    m_arena.Reset();
     // Keep the vector's storage for the next turn.
     vecDirty.clear();
     if (m_vecDirty.empty())
@@ -385,7 +405,8 @@ void CServerSocket::FlushAll()
 
 void CServerSocket::ForgetSocket(CClientSocket* pSocket)
 {
-    std::replace(m_vecDirty.begin(), m_vecDirty.end(), pSocket, static_cast<CClientSocket*>(nullptr));
+    std::replace(m_vecDirty.begin(), m_vecDirty.end(), pSocket,
+                 static_cast<CClientSocket*>(nullptr));
     for (auto& drop : m_vecDrops) {
         if (drop.first == pSocket)
             drop.first = nullptr;
@@ -398,8 +419,7 @@ void CServerSocket::ForgetSocket(CClientSocket* pSocket)
 void CServerSocket::DeferRead(CClientSocket* pSocket)
 {
     pSocket->SuspendReading();
-    if (std::find(m_queueDeferred.begin(), m_queueDeferred.end(), pSocket) ==
-        m_queueDeferred.end())
+    if (std::find(m_queueDeferred.begin(), m_queueDeferred.end(), pSocket) == m_queueDeferred.end())
         m_queueDeferred.push_back(pSocket);
 }
 
@@ -442,8 +462,9 @@ void CServerSocket::ResumeInput()
 
 std::unique_ptr<CClientRecord> CServerSocket::Unlink(const CClientSocket* pSocket)
 {
-    const auto it = std::find_if(m_lstClients.begin(), m_lstClients.end(),
-                                 [&](const auto& pRecord) { return pRecord->m_pSocket == pSocket; });
+    const auto it =
+        std::find_if(m_lstClients.begin(), m_lstClients.end(),
+                     [&](const auto& pRecord) { return pRecord->m_pSocket == pSocket; });
     if (it == m_lstClients.end())
         return nullptr;
     std::unique_ptr<CClientRecord> pRecord = std::move(*it);

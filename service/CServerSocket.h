@@ -2,6 +2,7 @@
 
 #include "service/CClientRecord.h"
 #include "service/CComData.h"
+#include "service/COutputQueue.h"
 
 #include <QTcpServer>
 #include <QTimer>
@@ -15,8 +16,8 @@ class IServiceRoutes;
 // Limits that protect the server from its peers.
 struct SServiceLimits
 {
-    qsizetype m_nMaxMessage = 1024 * 1024;       // largest message a peer may send
-    qsizetype m_nMaxPending = 16 * 1024 * 1024;  // unsent output before a peer is dropped
+    qsizetype m_nMaxMessage = 1024 * 1024;      // largest message a peer may send
+    qsizetype m_nMaxPending = 16 * 1024 * 1024; // unsent output before a peer is dropped
 };
 
 // The listening socket of the running server and the registry of its connections, oldest
@@ -26,7 +27,13 @@ class CServerSocket : public QTcpServer
     Q_OBJECT
 public:
     // Why a connection is removed without a sign-out.
-    enum class EDrop { PeerClosed, Truncated, Violation, SlowReader };
+    enum class EDrop
+    {
+        PeerClosed,
+        Truncated,
+        Violation,
+        SlowReader
+    };
 
     explicit CServerSocket(IServiceRoutes* pFrame, SServiceLimits limits = {});
     ~CServerSocket() override;
@@ -79,6 +86,9 @@ private:
     void ForwardPrivate(const CComData& msg);
     void DropClient(CClientSocket* pSocket, EDrop eReason);
     void ProcessDrops();
+    // Encodes a message once into the turn's arena, for any number of connections.
+    CTurnArena::SSpan Encode(const CComData& msg);
+    void PostFlush();
 
     // Holds message handling for 10 ms, then runs `action`; output keeps flowing meanwhile.
     void Pause(std::function<void()> action);
@@ -98,6 +108,7 @@ private:
     CClientList m_lstClients;
     int m_nMessageCount = 0;
 
+    CTurnArena m_arena;
     std::vector<CClientSocket*> m_vecDirty;
     bool m_bFlushPosted = false;
     std::vector<std::pair<CClientSocket*, EDrop>> m_vecDrops;

@@ -1,0 +1,149 @@
+#include "service/COutputQueue.h"
+
+#include <array>
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+namespace {
+
+constexpr qsizetype kKeepCapacity = 64 * 1024;
+constexpr int kMaxIov = 64;
+
+} // namespace
+
+CTurnArena::SSpan CTurnArena::Append(const CComData& data)
+{
+    const qsizetype nOffset = m_buf.size();
+    data.Serialize(m_buf);
+    return {nOffset, m_buf.size() - nOffset};
+}
+
+CTurnArena::SSpan CTurnArena::Append(const char* pData, qsizetype nSize)
+{
+    const qsizetype nOffset = m_buf.size();
+    m_buf.append(pData, nSize);
+    return {nOffset, nSize};
+}
+
+void CTurnArena::Reset()
+{
+    if (m_buf.capacity() > 4 * kKeepCapacity)
+        m_buf = QByteArray();
+    else
+        m_buf.resize(0);
+}
+
+void COutputQueue::Queue(CTurnArena::SSpan span)
+{
+    if (span.m_nSize <= 0 || !m_pArena)
+        return;
+    m_nSpanBytes += span.m_nSize;
+    if (!m_vecSpans.empty()) {
+        CTurnArena::SSpan& last = m_vecSpans.back();
+        if (last.m_nOffset + last.m_nSize == span.m_nOffset) {
+            last.m_nSize += span.m_nSize;
+            return;
+        }
+    }
+    m_vecSpans.push_back(span);
+}
+
+void COutputQueue::QueueCopy(const char* pData, qsizetype nSize)
+{
+    if (nSize <= 0)
+        return;
+    SpillSpans(); // keeps the order: arena bytes queued earlier go first
+    m_backlog.append(pData, nSize);
+}
+
+COutputQueue::EFlush COutputQueue::Flush(int nDescriptor)
+{
+    while (Pending() > 0) {
+        std::array<iovec, kMaxIov> iov{};
+        int nIov = 0;
+        if (m_backlog.size() > m_nBacklogOffset) {
+            iov[nIov++] = {const_cast<char*>(m_backlog.constData()) + m_nBacklogOffset,
+                           static_cast<size_t>(m_backlog.size() - m_nBacklogOffset)};
+        }
+        for (const CTurnArena::SSpan& span : m_vecSpans) {
+            if (nIov == kMaxIov)
+                break;
+            iov[nIov++] = {const_cast<char*>(m_pArena->Data()) + span.m_nOffset,
+                           static_cast<size_t>(span.m_nSize)};
+        }
+        msghdr msg{};
+        msg.msg_iov = iov.data();
+        msg.msg_iovlen = static_cast<size_t>(nIov);
+        const ssize_t nSent = ::sendmsg(nDescriptor, &msg, MSG_NOSIGNAL);
+        if (nSent < 0 && errno == EINTR)
+            continue;
+        if (nSent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            SpillSpans();
+            return EFlush::WouldBlock;
+        }
+        if (nSent < 0) {
+            Clear();
+            return EFlush::Broken;
+        }
+        // Consume what the kernel took: the backlog first, then whole or partial spans.
+        qsizetype nLeft = nSent;
+        const qsizetype nFromBacklog = std::min(nLeft, m_backlog.size() - m_nBacklogOffset);
+        m_nBacklogOffset += nFromBacklog;
+        nLeft -= nFromBacklog;
+        std::size_t nDone = 0;
+        while (nLeft > 0 && nDone < m_vecSpans.size()) {
+            CTurnArena::SSpan& span = m_vecSpans[nDone];
+            const qsizetype nTake = std::min(nLeft, span.m_nSize);
+            span.m_nOffset += nTake;
+            span.m_nSize -= nTake;
+            m_nSpanBytes -= nTake;
+            nLeft -= nTake;
+            if (span.m_nSize == 0)
+                ++nDone;
+        }
+        m_vecSpans.erase(m_vecSpans.begin(), m_vecSpans.begin() + static_cast<qsizetype>(nDone));
+        TrimBacklog();
+    }
+    return EFlush::Done;
+}
+
+void COutputQueue::Detach()
+{
+    SpillSpans();
+    m_pArena = nullptr;
+}
+
+void COutputQueue::Clear()
+{
+    m_backlog = QByteArray();
+    m_nBacklogOffset = 0;
+    m_vecSpans.clear();
+    m_nSpanBytes = 0;
+}
+
+void COutputQueue::SpillSpans()
+{
+    if (m_vecSpans.empty())
+        return;
+    // Compact the backlog before it grows.
+    if (m_nBacklogOffset > 0) {
+        m_backlog.remove(0, m_nBacklogOffset);
+        m_nBacklogOffset = 0;
+    }
+    for (const CTurnArena::SSpan& span : m_vecSpans)
+        m_backlog.append(m_pArena->Data() + span.m_nOffset, span.m_nSize);
+    m_vecSpans.clear();
+    m_nSpanBytes = 0;
+}
+
+void COutputQueue::TrimBacklog()
+{
+    if (m_nBacklogOffset < m_backlog.size())
+        return;
+    if (m_backlog.capacity() > kKeepCapacity)
+        m_backlog = QByteArray();
+    else
+        m_backlog.resize(0);
+    m_nBacklogOffset = 0;
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "service/CComData.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+// Bytes made during one event-loop turn, stored once: a message sent to many connections is
+// encoded once here and every connection's queue refers to it.
+class CTurnArena
+{
+public:
+    struct SSpan
+    {
+        qsizetype m_nOffset = 0;
+        qsizetype m_nSize = 0;
+    };
+
+    SSpan Append(const CComData& data);
+    SSpan Append(const char* pData, qsizetype nSize);
+    const char* Data() const { return m_buf.constData(); }
+    // Forgets the turn's bytes; no queue may still refer to them.
+    void Reset();
+
+private:
+    QByteArray m_buf;
+};
+
+// What one connection has yet to send: spans of the current turn's arena, behind a backlog of
+// bytes from earlier turns that the socket did not take. A flush hands everything to the kernel
+// in one vectored send and copies only what the kernel refused into the backlog, so no span
+// outlives the turn.
+class COutputQueue
+{
+public:
+    enum class EFlush
+    {
+        Done,
+        WouldBlock,
+        Broken
+    };
+
+    explicit COutputQueue(const CTurnArena* pArena) : m_pArena(pArena) {}
+
+    void Queue(CTurnArena::SSpan span);
+    void QueueCopy(const char* pData, qsizetype nSize);
+    EFlush Flush(int nDescriptor);
+    // Moves the spans into the backlog and stops using the arena (a connection leaving its
+    // listener).
+    void Detach();
+    void Clear();
+
+    qsizetype Pending() const { return m_backlog.size() - m_nBacklogOffset + m_nSpanBytes; }
+    bool HasSpans() const { return !m_vecSpans.empty(); }
+
+private:
+    void SpillSpans();
+    void TrimBacklog();
+
+    const CTurnArena* m_pArena;
+    QByteArray m_backlog;
+    qsizetype m_nBacklogOffset = 0;
+    std::vector<CTurnArena::SSpan> m_vecSpans;
+    qsizetype m_nSpanBytes = 0;
+};
