@@ -22,6 +22,13 @@ int g_nLingering = 0;
 // only as they arrive, so idle connections hold no buffer.
 std::array<char, 64 * 1024> g_receiveBuffer;
 
+bool PeerName(qintptr nDescriptor, sockaddr_storage& addr)
+{
+    socklen_t len = sizeof addr;
+    return ::getpeername(static_cast<int>(nDescriptor), reinterpret_cast<sockaddr*>(&addr), &len) ==
+           0;
+}
+
 void SetOption(int fd, int level, int name, int value)
 {
     ::setsockopt(fd, level, name, &value, sizeof value);
@@ -178,25 +185,22 @@ void CClientSocket::ResumeReading()
 QByteArray CClientSocket::PeerAddress() const
 {
     sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    if (::getpeername(static_cast<int>(m_nDescriptor), reinterpret_cast<sockaddr*>(&addr), &len))
-        return {};
     char text[INET6_ADDRSTRLEN] = {};
-    if (addr.ss_family == AF_INET) {
-        const auto* p = reinterpret_cast<const sockaddr_in*>(&addr);
-        ::inet_ntop(AF_INET, &p->sin_addr, text, sizeof text);
-    } else if (addr.ss_family == AF_INET6) {
-        const auto* p = reinterpret_cast<const sockaddr_in6*>(&addr);
-        ::inet_ntop(AF_INET6, &p->sin6_addr, text, sizeof text);
-    }
+    if (!PeerName(m_nDescriptor, addr))
+        return {};
+    if (addr.ss_family == AF_INET)
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&addr)->sin_addr, text,
+                    sizeof text);
+    else if (addr.ss_family == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_addr, text,
+                    sizeof text);
     return QByteArray(text);
 }
 
 int CClientSocket::PeerPort() const
 {
     sockaddr_storage addr{};
-    socklen_t len = sizeof addr;
-    if (::getpeername(static_cast<int>(m_nDescriptor), reinterpret_cast<sockaddr*>(&addr), &len))
+    if (!PeerName(m_nDescriptor, addr))
         return 0;
     if (addr.ss_family == AF_INET)
         return ntohs(reinterpret_cast<const sockaddr_in*>(&addr)->sin_port);
