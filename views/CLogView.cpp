@@ -1,0 +1,91 @@
+#include "views/CLogView.h"
+
+#include "platform/CResourceModule.h"
+#include "views/ColumnWidths.h"
+#include "views/EmptyNotice.h"
+#include "views/ViewStringIds.h"
+
+#include <QHeaderView>
+
+namespace {
+
+constexpr int kImageSize = 16;
+
+} // namespace
+
+CLogView::CLogView(CSettingsStore& settings, QString strSection, SLogImages images,
+                   const IconProvider& fnIcons, QWidget* pParent)
+    : QTableView(pParent), m_pSettings(&settings), m_strSection(std::move(strSection)),
+      m_pModel(new CLogModel(std::move(images), this))
+{
+    m_pModel->SetIconProvider(fnIcons);
+    setModel(m_pModel);
+
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setIconSize(QSize(kImageSize, kImageSize));
+
+    // Every row has the same height, so the view never measures rows one by one.
+    QHeaderView* pRows = verticalHeader();
+    pRows->hide();
+    pRows->setSectionResizeMode(QHeaderView::Fixed);
+    pRows->setDefaultSectionSize(std::max(fontMetrics().height(), kImageSize) + 4);
+
+    QHeaderView* pColumns = horizontalHeader();
+    pColumns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    pColumns->setHighlightSections(false);
+    pColumns->setSectionsClickable(false);
+    pColumns->setSectionsMovable(false);
+    pColumns->setStretchLastSection(false);
+    pColumns->setSectionResizeMode(QHeaderView::Interactive);
+    pColumns->setMinimumSectionSize(0); // a column may be dragged down to nothing
+    for (int c = 0; c < CLogModel::ColumnCount; ++c)
+        pColumns->resizeSection(c, kBuiltInWidths[c]);
+    LoadColumnWidths(*pColumns, *m_pSettings, m_strSection);
+}
+
+CLogView::~CLogView()
+{
+    SaveColumnWidths(*horizontalHeader(), *m_pSettings, m_strSection);
+}
+
+void CLogView::AddEntry(const LogEntry& entry)
+{
+    m_pModel->AddEntry(entry);
+}
+
+void CLogView::DeleteAllItems()
+{
+    m_pModel->DeleteAllItems();
+    viewport()->update();
+}
+
+bool CLogView::HasRows() const
+{
+    return m_pModel->HasEntries();
+}
+
+void CLogView::ReloadTitles()
+{
+    m_pModel->ReloadTitles();
+    viewport()->update();
+}
+
+void CLogView::SetIconProvider(const IconProvider& fnIcons)
+{
+    m_pModel->SetIconProvider(fnIcons);
+}
+
+void CLogView::paintEvent(QPaintEvent* pEvent)
+{
+    QTableView::paintEvent(pEvent);
+    if (m_pModel->rowCount() == 0)
+        PaintEmptyNotice(*viewport(), LoadString(IDS_EMPTY_LIST));
+}
