@@ -1,0 +1,20 @@
+// Test runner of platform/gui: a QApplication on the offscreen platform around GoogleTest.
+
+#include "TestModule.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    const int nChild = RunInstanceChild(argc, argv);
+    if (nChild >= 0)
+        return nChild;
+    // Listing the tests at build time runs without the test environment.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
