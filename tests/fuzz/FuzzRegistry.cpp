@@ -1,13 +1,17 @@
-// Fuzzing of the listener and its registry over real loopback connections. One listener lives
-// for the whole process; each input opens three connections (a fourth slot can be opened past
-// the client limit) and runs a script of steps on them: send bytes, close, reset, half-close,
-// and the operator's kick, private message and stop. Between steps the event loop runs until
-// it is quiet. After every turn the registry must be consistent; after the script all
-// connections are closed and the registry must empty itself. What the clients receive must
+// Fuzzing of the listener and its registry over real loopback connections. Two listeners live
+// for the whole process: one with the default limits, one with tight ones (small messages,
+// little pending output, so refusals and slow-reader drops happen). Each input opens three
+// connections to the first (a fourth slot can be opened past the client limit) and runs a
+// script of steps on them: send bytes, close, reset, half-close, stop or resume reading, and
+// the operator's kick, private message and stop. Socket buffers on both ends are small, so a
+// client that stops reading soon leaves output queued on the server. Between steps the event loop
+// runs until it is quiet. After every turn both registries must be consistent; after the script all
+// connections are closed and the registries must empty themselves. What the clients receive must
 // decode as a clean stream of messages.
 //
 // Script: a sequence of steps, each an op byte and its arguments. The op's top three bits are
-// the action, its low two bits the slot. Sends carry a length byte and that many bytes; kick
+// the action, its low two bits the slot, bit 4 the listener (for a connection that the step
+// opens, and for the operator's commands). Sends carry a length byte and that many bytes; kick
 // carries a name (length byte, bytes); the operator's private message a name and a text.
 
 #include "platform/CResourceModule.h"
@@ -62,6 +66,10 @@ constexpr int kInitialSlots = 3;
 constexpr int kMaxClients = 3;
 constexpr int kMaxSteps = 48;
 constexpr int kMaxOpens = 16;
+constexpr int kListeners = 2;
+constexpr std::uint8_t kTightBit = 0x10;
+constexpr std::uint8_t kReadingBit = 0x04;
+constexpr int kSocketBuffer = 1; // the kernel makes it its minimum
 
 // Actions, the top three bits of an op byte.
 enum EAction : std::uint8_t
@@ -69,7 +77,7 @@ enum EAction : std::uint8_t
     ActSend = 0,        // send, then run the loop until quiet
     ActSendHeld = 1,    // send without running the loop (bytes pile up with the next send)
     ActSendPatient = 2, // send, then run the loop until quiet and any pause is over
-    ActHalfClose = 3,   // shut the client's write side
+    ActHalfClose = 3,   // shut the client's write side; with bit 2, stop or resume reading
     ActClose = 4,       // close (FIN)
     ActReset = 5,       // close with a reset (RST)
     ActKick = 6,        // the operator kicks a name
@@ -115,6 +123,8 @@ struct SClient
     int m_fd = -1;
     bool m_bEnded = false; // the server closed or reset the connection
     int m_nReceived = 0;   // messages received
+    int m_nListener = 0;
+    bool m_bReading = true;
     CComDecoder m_decoder;
 };
 
@@ -123,9 +133,13 @@ class CHarness
 public:
     CHarness()
     {
-        m_pServer = new CServerSocket(&m_routes);
-        FUZZ_CHECK(m_pServer->StartListening(0, kMaxClients));
-        m_nPort = m_pServer->serverPort();
+        SServiceLimits tight;
+        tight.m_nMaxMessage = 300;
+        tight.m_nMaxPending = 160;
+        m_servers[0] = new CServerSocket(&m_routes);
+        m_servers[1] = new CServerSocket(&m_routes, tight);
+        for (CServerSocket* pServer : m_servers)
+            FUZZ_CHECK(pServer->StartListening(0, kMaxClients));
         m_pDispatcher = QThread::currentThread()->eventDispatcher();
         FUZZ_CHECK(m_pDispatcher);
         m_timerWake.setSingleShot(true);
@@ -136,7 +150,7 @@ public:
     {
         m_nOpens = 0;
         for (int i = 0; i < kInitialSlots; ++i)
-            Open(m_clients[i]);
+            Open(m_clients[i], 0);
         Pump(false);
         std::size_t nPos = 0;
         const auto take = [&](std::size_t n) {
@@ -153,18 +167,22 @@ public:
             if (g_bVerbose)
                 std::fprintf(stderr, "step %d: action %d, slot %d\n", nStep, nOp >> 5, nOp & 3);
             SClient& client = m_clients[nOp & 3];
+            const int nListener = (nOp & kTightBit) ? 1 : 0;
+            CServerSocket* pServer = m_servers[nListener];
             switch (static_cast<EAction>(nOp >> 5)) {
             case ActSend:
             case ActSendHeld:
             case ActSendPatient: {
                 const QByteArray bytes = takeString();
-                Send(client, bytes);
+                Send(client, nListener, bytes);
                 if ((nOp >> 5) != ActSendHeld)
                     Pump((nOp >> 5) == ActSendPatient);
                 break;
             }
             case ActHalfClose:
-                if (client.m_fd >= 0)
+                if (nOp & kReadingBit)
+                    client.m_bReading = !client.m_bReading;
+                else if (client.m_fd >= 0)
                     ::shutdown(client.m_fd, SHUT_WR);
                 Pump(false);
                 break;
@@ -177,15 +195,15 @@ public:
                 Pump(false);
                 break;
             case ActKick:
-                m_pServer->KickClient(takeString());
+                pServer->KickClient(takeString());
                 Pump(false);
                 break;
             case ActPrivate:
                 if ((nOp & 3) == 3) {
-                    m_pServer->CloseAll();
+                    pServer->CloseAll();
                 } else {
                     const QByteArray strName = takeString();
-                    m_pServer->SendPrivate(strName, takeString());
+                    pServer->SendPrivate(strName, takeString());
                 }
                 Pump(false);
                 break;
@@ -195,17 +213,19 @@ public:
     }
 
 private:
-    void Open(SClient& client)
+    void Open(SClient& client, int nListener)
     {
         if (client.m_fd >= 0 || m_nOpens >= kMaxOpens)
             return;
         ++m_nOpens;
         client = SClient();
+        client.m_nListener = nListener;
         client.m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         FUZZ_CHECK(client.m_fd >= 0);
+        ::setsockopt(client.m_fd, SOL_SOCKET, SO_RCVBUF, &kSocketBuffer, sizeof kSocketBuffer);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
-        addr.sin_port = htons(m_nPort);
+        addr.sin_port = htons(m_servers[nListener]->serverPort());
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         const int r = ::connect(client.m_fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
         FUZZ_CHECK(r == 0 || errno == EINPROGRESS);
@@ -226,11 +246,11 @@ private:
         client.m_fd = -1;
     }
 
-    void Send(SClient& client, const QByteArray& bytes)
+    void Send(SClient& client, int nListener, const QByteArray& bytes)
     {
         if (client.m_bEnded)
             CloseClient(client, false);
-        Open(client);
+        Open(client, nListener);
         if (client.m_fd < 0)
             return;
         qsizetype nSent = 0;
@@ -254,7 +274,8 @@ private:
     {
         bool bAny = false;
         for (SClient& client : m_clients) {
-            for (int nRead = 0; nRead < 64 && client.m_fd >= 0 && !client.m_bEnded; ++nRead) {
+            for (int nRead = 0;
+                 nRead < 64 && client.m_fd >= 0 && !client.m_bEnded && client.m_bReading; ++nRead) {
                 const ssize_t n =
                     ::recv(client.m_fd, m_buffer.data(), m_buffer.size(), MSG_DONTWAIT);
                 if (n > 0) {
@@ -267,8 +288,9 @@ private:
                     break;
                 bAny = true;
                 client.m_bEnded = true;
-                // An orderly close leaves no message cut short.
-                if (n == 0)
+                // An orderly close leaves no message cut short (unless the tight listener
+                // dropped output that a slow reader had not taken).
+                if (n == 0 && client.m_nListener == 0)
                     FUZZ_CHECK(client.m_decoder.IsBufferEmpty());
             }
         }
@@ -296,15 +318,15 @@ private:
         }
     }
 
-    void CheckRegistry() const
+    void CheckRegistry(const CServerSocket* pServer) const
     {
-        FUZZ_CHECK(m_pServer->GetMessageCount() >= 0);
-        FUZZ_CHECK(m_pServer->GetClientCount() >= 0);
-        FUZZ_CHECK(m_pServer->GetClientCount() <= kMaxClients);
-        const CClientList* pList = m_pServer->GetClients();
-        FUZZ_CHECK((pList == nullptr) == (m_pServer->GetClientCount() == 0));
+        FUZZ_CHECK(pServer->GetMessageCount() >= 0);
+        FUZZ_CHECK(pServer->GetClientCount() >= 0);
+        FUZZ_CHECK(pServer->GetClientCount() <= kMaxClients);
+        const CClientList* pList = pServer->GetClients();
+        FUZZ_CHECK((pList == nullptr) == (pServer->GetClientCount() == 0));
         if (!pList) {
-            FUZZ_CHECK(m_pServer->GetMessageCount() == 0);
+            FUZZ_CHECK(pServer->GetMessageCount() == 0);
             return;
         }
         qsizetype nHistory = 0;
@@ -321,7 +343,14 @@ private:
             }
             nHistory += pRecord->m_lstMessages.size();
         }
-        FUZZ_CHECK(nHistory == m_pServer->GetMessageCount());
+        FUZZ_CHECK(nHistory == pServer->GetMessageCount());
+    }
+
+    bool AnyPaused() const { return m_servers[0]->IsPaused() || m_servers[1]->IsPaused(); }
+
+    bool AllEmpty() const
+    {
+        return m_servers[0]->GetClientCount() == 0 && m_servers[1]->GetClientCount() == 0;
     }
 
     // Lets the loop run with a bound: returns within a few milliseconds even if nothing comes.
@@ -335,10 +364,20 @@ private:
     // One turn of the loop; true if anything happened.
     bool Turn()
     {
+        // The server's end of each connection gets a small send buffer too (the kernel keeps
+        // the setting once made; repeating it is harmless).
+        for (const CServerSocket* pServer : m_servers) {
+            if (const CClientList* pList = pServer->GetClients()) {
+                for (const auto& pRecord : *pList)
+                    ::setsockopt(static_cast<int>(pRecord->m_pSocket->Descriptor()), SOL_SOCKET,
+                                 SO_SNDBUF, &kSocketBuffer, sizeof kSocketBuffer);
+            }
+        }
         bool bBusy = m_pDispatcher->processEvents(QEventLoop::AllEvents);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         bBusy = ReadClients() || bBusy;
-        CheckRegistry();
+        for (const CServerSocket* pServer : m_servers)
+            CheckRegistry(pServer);
         return bBusy;
     }
 
@@ -350,7 +389,7 @@ private:
         int nQuiet = 0;
         for (int nTurn = 0; nTurn < 4000 && !deadline.hasExpired(); ++nTurn) {
             const bool bBusy = Turn();
-            if (bThroughPause && m_pServer->IsPaused()) {
+            if (bThroughPause && AnyPaused()) {
                 nQuiet = 0;
                 WaitBriefly();
                 continue;
@@ -371,23 +410,23 @@ private:
         int nQuiet = 0;
         for (int nTurn = 0; nTurn < 10000 && !deadline.hasExpired(); ++nTurn) {
             const bool bBusy = Turn();
-            const bool bDone = m_pServer->GetClientCount() == 0 && !m_pServer->IsPaused() &&
-                               CClientSocket::LingeringCount() == 0;
+            const bool bDone = AllEmpty() && !AnyPaused() && CClientSocket::LingeringCount() == 0;
             nQuiet = bBusy || !bDone ? 0 : nQuiet + 1;
             if (nQuiet >= 2)
                 break;
             if (!bBusy)
                 WaitBriefly();
         }
-        FUZZ_CHECK(m_pServer->GetClientCount() == 0);
-        FUZZ_CHECK(m_pServer->GetMessageCount() == 0);
-        FUZZ_CHECK(!m_pServer->IsPaused());
+        for (const CServerSocket* pServer : m_servers) {
+            FUZZ_CHECK(pServer->GetClientCount() == 0);
+            FUZZ_CHECK(pServer->GetMessageCount() == 0);
+            FUZZ_CHECK(!pServer->IsPaused());
+        }
         FUZZ_CHECK(CClientSocket::LingeringCount() == 0);
     }
 
     CNoRoutes m_routes;
-    CServerSocket* m_pServer = nullptr;
-    quint16 m_nPort = 0;
+    std::array<CServerSocket*, kListeners> m_servers{};
     QAbstractEventDispatcher* m_pDispatcher = nullptr;
     QTimer m_timerWake;
     QByteArray m_strServer;
@@ -419,7 +458,7 @@ public:
         qsizetype nPos = 0;
         do {
             const qsizetype n = std::min<qsizetype>(255, bytes.size() - nPos);
-            m_bytes += char(Op(eAction, nSlot));
+            m_bytes += char(Op(eAction, nSlot) | m_nListenerBit);
             m_bytes += char(n);
             m_bytes += bytes.mid(nPos, n);
             nPos += n;
@@ -428,18 +467,29 @@ public:
     }
     CScript& Do(EAction eAction, int nSlot)
     {
-        m_bytes += char(Op(eAction, nSlot));
+        m_bytes += char(Op(eAction, nSlot) | m_nListenerBit);
         return *this;
     }
     CScript& Kick(const QByteArray& strName)
     {
-        m_bytes += char(Op(ActKick, 0));
+        m_bytes += char(Op(ActKick, 0) | m_nListenerBit);
         return String(strName);
     }
     CScript& Private(const QByteArray& strName, const QByteArray& strText)
     {
-        m_bytes += char(Op(ActPrivate, 0));
+        m_bytes += char(Op(ActPrivate, 0) | m_nListenerBit);
         return String(strName).String(strText);
+    }
+    CScript& ToggleReading(int nSlot)
+    {
+        m_bytes += char(Op(ActHalfClose, nSlot) | kReadingBit | m_nListenerBit);
+        return *this;
+    }
+    // The steps that follow open connections to (and command) the tight listener.
+    CScript& Tight()
+    {
+        m_nListenerBit = kTightBit;
+        return *this;
     }
     QByteArray Bytes() const { return m_bytes; }
 
@@ -452,6 +502,7 @@ private:
     }
 
     QByteArray m_bytes;
+    std::uint8_t m_nListenerBit = 0;
 };
 
 QByteArray Message(qint32 nType, const QByteArray& strName, qint32 nIcon, const QByteArray& strText)
@@ -545,8 +596,28 @@ std::vector<std::pair<const char*, QByteArray>> FuzzRegistrySeeds()
                                        .Send(1, Message(COM_SIGNOUT, "Bob", 5, ""), ActSend)
                                        .Do(ActClose, 2)
                                        .Bytes();
+    const QByteArray tight = CScript()
+                                 .Do(ActReset, 0)
+                                 .Do(ActReset, 1)
+                                 .Tight()
+                                 .Send(0, alice)
+                                 .Send(1, bob)
+                                 .Send(0, Message(COM_CHAT, "Alice", 3, QByteArray(150, 'a')))
+                                 .Send(1, Message(COM_CHAT, "Bob", 5, QByteArray(290, 'b')))
+                                 .Send(3, carol)
+                                 .Private("Carol", QByteArray(200, 'c'))
+                                 .Kick("Alice")
+                                 .Bytes();
+    CScript slow;
+    slow.Send(0, alice).Send(1, bob).ToggleReading(1);
+    for (int i = 0; i < 6; ++i) {
+        slow.Send(0, Message(COM_CHAT, "Alice", 3, QByteArray(200, char('a' + i))))
+            .Private("Bob", QByteArray(200, char('k' + i)));
+    }
+    slow.Kick("Bob").Send(0, Message(COM_CHAT, "Alice", 3, "after the kick")).ToggleReading(1);
     return {
-        {"session", session},           {"refusals", refusals},
+        {"session", session},           {"slow-reader", slow.Bytes()},
+        {"tight-limits", tight},        {"refusals", refusals},
         {"operator", operatorCommands}, {"pieces", pieces},
         {"violations", violations},     {"limit", limit},
         {"wide-session", wideSession},  {"during-pause", duringPause},
