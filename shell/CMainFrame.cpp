@@ -1,0 +1,335 @@
+#include "shell/CMainFrame.h"
+
+#include "platform/CResourceModule.h"
+#include "platform/CSettingsStore.h"
+#include "platform/StringIds.h"
+#include "platform/TextFormat.h"
+#include "platform/gui/CCommandSet.h"
+#include "platform/gui/CIconLoader.h"
+#include "platform/gui/CMenuBuilder.h"
+#include "platform/gui/CToolbarResource.h"
+#include "platform/gui/CWindowPlacement.h"
+#include "shell/CBannerBar.h"
+#include "shell/CParametersBar.h"
+#include "shell/CStatusPanes.h"
+#include "shell/CommandIds.h"
+#include "views/CClientsComView.h"
+#include "views/CServerComView.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+
+namespace {
+
+const QString kSettingsSection = QStringLiteral("Settings");
+const QString kWindowPos = QStringLiteral("WindowPos");
+const QString kControlsPos = QStringLiteral("ControlsPos");
+const QString kBarState = QStringLiteral("State");
+
+QIcon Icon(int nId)
+{
+    return CIconLoader::Load(nId);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
+    : CMainTray(pParent), m_settings(settings), m_pCommands(new CCommandSet(this))
+{
+    m_bOnTop = m_settings.GetInt(Setting::OnTop) != 0;
+    setWindowTitle(CResourceModule::Default().String(IDS_APP_NAME));
+    setWindowIcon(Icon(IDR_MAINFRAME));
+    setMinimumSize(600, 400);
+    m_fnConfirmStop = [this](int nClients) {
+        const QString strText =
+            TextFormat::Fill(LoadString(IDS_STOP_QUESTION), {QString::number(nClients)});
+        return QMessageBox::question(this, LoadString(IDS_APP_TITLE), strText,
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    m_fnShowError = [this](const QString& strText) {
+        QMessageBox::warning(this, CResourceModule::Default().String(IDS_APP_NAME), strText);
+    };
+
+    BuildLayout();
+    BuildBars();
+    BuildMenus();
+    m_pPanes = new CStatusPanes(statusBar());
+    statusBar()->setObjectName(QStringLiteral("StatusBar"));
+
+    if (!CWindowPlacement::Restore(this, m_settings.GetProfileBinary(kSettingsSection, kWindowPos)))
+        resize(760, 540);
+    restoreState(m_settings.GetProfileBinary(kControlsPos, kBarState));
+
+    SetTrayIcon(Icon(IDR_MAINFRAME));
+    SetTrayTip(LoadString(IDS_APP_NAME));
+    CMenuBuilder(*m_pCommands, CResourceModule::Current())
+        .BuildPopup(TrayMenu(), IDR_TRAY_MENU, IDR_MENU_IMAGES);
+    SetMinimizeToTray(m_settings.GetInt(Setting::MinimizeToTray) != 0);
+    SetOnTop(m_bOnTop);
+
+    connect(&m_timerClock, &QTimer::timeout, this, &CMainFrame::OnTimer);
+    m_timerClock.start(1000);
+    // Command and pane states follow the server, the registry and the histories.
+    connect(&m_timerStates, &QTimer::timeout, this, &CMainFrame::UpdateCommandStates);
+    m_timerStates.start(200);
+    UpdateCommandStates();
+    m_pPanes->UpdateClock();
+}
+
+CMainFrame::~CMainFrame()
+{
+    m_pListener.reset();
+}
+
+void CMainFrame::BuildLayout()
+{
+    m_pMainTabs = new QTabWidget(this);
+    m_pMainTabs->setTabPosition(QTabWidget::North);
+    m_pServerTabs = new QTabWidget(m_pMainTabs);
+    m_pServerTabs->setTabPosition(QTabWidget::South);
+    m_pClientsComView = new CClientsComView(m_settings, Icon, m_pServerTabs);
+    m_pServerComView = new CServerComView(m_settings, Icon, m_pServerTabs);
+    m_pServerTabs->addTab(m_pClientsComView, Icon(IDI_CLIENTS_COM_TAB),
+                          LoadString(IDS_CLIENTS_COM_TAB));
+    m_pServerTabs->addTab(m_pServerComView, Icon(IDI_SERVER_COM_TAB),
+                          LoadString(IDS_SERVER_COM_TAB));
+    m_pMainTabs->addTab(m_pServerTabs, Icon(IDI_SERVER_TAB), LoadString(IDS_SERVER_TAB));
+
+    // Users list on the left, user details above the message history on the right.
+    auto* pClients = new QSplitter(Qt::Horizontal, m_pMainTabs);
+    auto* pUsers = new QWidget(pClients);
+    auto* pRight = new QSplitter(Qt::Vertical, pClients);
+    auto* pDetails = new QWidget(pRight);
+    auto* pHistory = new QWidget(pRight);
+    pUsers->setObjectName(QStringLiteral("ClientsListView"));
+    pDetails->setObjectName(QStringLiteral("ClientInfosView"));
+    pHistory->setObjectName(QStringLiteral("ClientMessagesView"));
+    pClients->setSizes({150, 600});
+    pRight->setSizes({35, 400});
+    pClients->setStretchFactor(1, 1);
+    pRight->setStretchFactor(1, 1);
+    m_pMainTabs->addTab(pClients, Icon(IDI_CLIENTS_TAB), LoadString(IDS_CLIENTS_TAB));
+    setCentralWidget(m_pMainTabs);
+}
+
+void CMainFrame::BuildBars()
+{
+    auto* pBanner = new CBannerBar(this);
+    pBanner->SetText(windowTitle());
+    pBanner->SetIcon(CIconLoader::Load(IDR_MAINFRAME));
+    m_pBanner = new QToolBar(this);
+    m_pBanner->setObjectName(QStringLiteral("Banner"));
+    m_pBanner->setMovable(false);
+    m_pBanner->setFloatable(false);
+    m_pBanner->toggleViewAction()->setVisible(false);
+    m_pBanner->addWidget(pBanner);
+    addToolBar(Qt::TopToolBarArea, m_pBanner);
+    addToolBarBreak(Qt::TopToolBarArea);
+
+    m_pToolBar = new QToolBar(this);
+    m_pToolBar->setObjectName(QStringLiteral("MainToolBar"));
+    m_pToolBar->setWindowTitle(LoadString(IDS_TOOLBAR_TITLE));
+    m_pToolBar->setIconSize(QSize(16, 16));
+    CToolbarResource::BuildToolBar(m_pToolBar, IDR_MAINFRAME, *m_pCommands,
+                                   CResourceModule::Current());
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+
+    m_pParameters = new CParametersBar(m_settings, this);
+    m_pParameters->setWindowTitle(LoadString(IDS_PARAMETERS_TITLE));
+    addToolBar(Qt::TopToolBarArea, m_pParameters);
+}
+
+void CMainFrame::BuildMenus()
+{
+    m_pCommands->LoadPrompts(CResourceModule::Current());
+    m_pCommands->LoadAccelerators(CResourceModule::Current(), IDR_MAINFRAME);
+    CMenuBuilder(*m_pCommands, CResourceModule::Current())
+        .BuildMenuBar(menuBar(), IDR_MAINFRAME, IDR_MENU_IMAGES);
+    const std::vector<QAction*> vecActions = m_pCommands->Actions();
+    addActions(QList<QAction*>(vecActions.begin(), vecActions.end())); // their keys work anywhere
+    for (int nId : {ID_VIEW_PARAMETERS, ID_ON_TOP, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR,
+                    ID_LANGUAGE_ENGLISH, ID_LANGUAGE_FRENCH})
+        m_pCommands->Action(nId)->setCheckable(true);
+    connect(m_pCommands, &CCommandSet::commandTriggered, this, &CMainFrame::OnCommand,
+            Qt::UniqueConnection);
+}
+
+void CMainFrame::OnCommand(int nCommandId)
+{
+    switch (nCommandId) {
+    case ID_START_SERVER:
+        OnStartServer();
+        break;
+    case ID_STOP_SERVER:
+        OnStopServer();
+        break;
+    case ID_VIEW_PARAMETERS:
+        m_pParameters->setVisible(!m_pParameters->isVisible());
+        break;
+    case ID_VIEW_TOOLBAR:
+        m_pToolBar->setVisible(!m_pToolBar->isVisible());
+        break;
+    case ID_VIEW_STATUS_BAR:
+        statusBar()->setVisible(!statusBar()->isVisible());
+        break;
+    case ID_ON_TOP:
+        SetOnTop(!m_bOnTop);
+        break;
+    case ID_TRAY_SHOW:
+        RestoreFromTray();
+        break;
+    case ID_APP_EXIT:
+        close();
+        break;
+    default:
+        break;
+    }
+    UpdateCommandStates();
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    m_pCommands->Action(ID_START_SERVER)->setEnabled(!m_bRunning);
+    m_pCommands->Action(ID_STOP_SERVER)->setEnabled(m_bRunning);
+    m_pCommands->Action(ID_VIEW_PARAMETERS)->setChecked(m_pParameters->isVisible());
+    m_pCommands->Action(ID_VIEW_TOOLBAR)->setChecked(m_pToolBar->isVisible());
+    m_pCommands->Action(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisible());
+    m_pCommands->Action(ID_ON_TOP)->setChecked(m_bOnTop);
+    m_pCommands->Action(ID_LANGUAGE_ENGLISH)
+        ->setChecked(&CResourceModule::Current() == &CResourceModule::Default());
+    m_pCommands->Action(ID_WINDOW_SPLIT)->setEnabled(m_pMainTabs->currentIndex() == 1);
+    const bool bHasRows = m_pServerTabs->currentWidget() == m_pServerComView
+                              ? m_pServerComView->HasRows()
+                              : m_pClientsComView->HasRows();
+    const bool bLogShown = m_pMainTabs->currentIndex() == 0;
+    m_pCommands->Action(ID_FILE_SAVE_AS)->setEnabled(bLogShown && bHasRows);
+    m_pCommands->Action(ID_FILE_PRINT)->setEnabled(bLogShown && bHasRows);
+    m_pPanes->Update(m_bRunning, m_pListener ? m_pListener->GetClientCount() : 0,
+                     m_pListener ? m_pListener->GetMessageCount() : 0);
+}
+
+void CMainFrame::OnTimer()
+{
+    m_pPanes->UpdateClock();
+    SetMinimizeToTray(m_settings.GetInt(Setting::MinimizeToTray) != 0);
+}
+
+void CMainFrame::SetOnTop(bool bOnTop)
+{
+    m_bOnTop = bOnTop;
+    const bool bVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, bOnTop);
+    if (bVisible)
+        show(); // changing the flag hides the window
+}
+
+void CMainFrame::OnStartServer()
+{
+    const unsigned nPort = m_pParameters->GetPort();
+    if (nPort < CParametersBar::kMinPort || nPort > CParametersBar::kMaxPort) {
+        m_fnShowError(TextFormat::Fill(LoadString(IDS_INVALID_PORT),
+                                       {QString::number(CParametersBar::kMinPort),
+                                        QString::number(CParametersBar::kMaxPort)}));
+        return;
+    }
+    ClearLogs();
+    SServiceLimits limits;
+    limits.m_nMaxMessage = std::max(1024, m_settings.GetInt(Setting::MaxMessageSize));
+    limits.m_nMaxPending = std::max(64 * 1024, m_settings.GetInt(Setting::MaxPendingOutput));
+    m_pListener = std::make_unique<CServerSocket>(this, limits);
+    if (!m_pListener->StartListening(static_cast<quint16>(nPort), m_pParameters->GetMaxClients())) {
+        StopServer();
+        UpdateCommandStates();
+        return;
+    }
+    ShowServerEvent(
+        std::time(nullptr), LoadWireString(IDS_SERVER_NAME), -1,
+        TextFormat::Fill(LoadWireString(IDS_SERVER_STARTED), {QByteArray::number(nPort)}));
+    m_pParameters->SetBusy(true);
+    m_bRunning = true;
+    UpdateCommandStates();
+}
+
+void CMainFrame::OnStopServer()
+{
+    if (StopServer())
+        m_pParameters->SetBusy(false);
+    UpdateCommandStates();
+}
+
+bool CMainFrame::StopServer()
+{
+    if (!m_pListener)
+        return true;
+    const int nClients = m_pListener->GetClientCount();
+    if (nClients > 0 && !m_fnConfirmStop(nClients))
+        return false;
+    ShowServerEvent(std::time(nullptr), LoadWireString(IDS_SERVER_NAME), -1,
+                    LoadWireString(IDS_SERVER_STOPPED));
+    m_pListener.reset();
+    m_bRunning = false;
+    return true;
+}
+
+void CMainFrame::ClearLogs()
+{
+    m_pServerComView->DeleteAllItems();
+    m_pClientsComView->DeleteAllItems();
+}
+
+void CMainFrame::ShowServerEvent(std::time_t tTime, const QByteArray& strName, int nIcon,
+                                 const QByteArray& strText)
+{
+    m_pServerComView->AddEntry(LogEntry::Make(tTime, strName, nIcon, strText));
+}
+
+void CMainFrame::ShowClientEvent(std::time_t tTime, const QByteArray& strName, int nIcon,
+                                 const QByteArray& strText)
+{
+    m_pClientsComView->AddEntry(LogEntry::Make(tTime, strName, nIcon, strText));
+}
+
+void CMainFrame::RefreshUsers(const CClientList&)
+{
+    // The users list view arrives with the users tab; the status panes follow on their own.
+}
+
+const CClientList* CMainFrame::GetClientList() const
+{
+    return m_pListener ? m_pListener->GetClients() : nullptr;
+}
+
+void CMainFrame::KickUser(const QByteArray& strName)
+{
+    if (m_pListener)
+        m_pListener->KickClient(strName);
+}
+
+void CMainFrame::SendPrivateMessage(const QByteArray& strName, const QByteArray& strText)
+{
+    ShowServerEvent(std::time(nullptr), LoadWireString(IDS_SERVER_NAME), -1,
+                    strName + ": " + strText);
+    if (m_pListener)
+        m_pListener->SendPrivate(strName, strText);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* pEvent)
+{
+    if (!StopServer()) {
+        pEvent->ignore();
+        return;
+    }
+    m_timerClock.stop();
+    m_settings.WriteProfileBinary(kSettingsSection, kWindowPos,
+                                  CWindowPlacement::FromWidget(this).ToBytes());
+    m_settings.WriteProfileBinary(kControlsPos, kBarState, saveState());
+    m_settings.WriteInt(Setting::OnTop, m_bOnTop ? 1 : 0);
+    RemoveTrayIcon();
+    pEvent->accept();
+}

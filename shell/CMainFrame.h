@@ -1,0 +1,91 @@
+#pragma once
+
+#include "service/CServerSocket.h"
+#include "service/IServiceRoutes.h"
+#include "shell/CMainTray.h"
+
+#include <QTimer>
+
+#include <memory>
+
+class CCommandSet;
+class CClientsComView;
+class CParametersBar;
+class CServerComView;
+class CSettingsStore;
+class CStatusPanes;
+class QTabWidget;
+class QToolBar;
+
+// The program's main window and the only link between the chat service and the views: it
+// owns the running server, routes the service's events to the logs, and holds the bars,
+// the tabbed layout and the commands that act on the window itself.
+class CMainFrame : public CMainTray, public IServiceRoutes
+{
+    Q_OBJECT
+public:
+    explicit CMainFrame(CSettingsStore& settings, QWidget* pParent = nullptr);
+    ~CMainFrame() override;
+
+    // Routes of the chat service.
+    void ShowServerEvent(std::time_t tTime, const QByteArray& strName, int nIcon,
+                         const QByteArray& strText) override;
+    void ShowClientEvent(std::time_t tTime, const QByteArray& strName, int nIcon,
+                         const QByteArray& strText) override;
+    void RefreshUsers(const CClientList& lstClients) override;
+    const CClientList* GetClientList() const;
+    void KickUser(const QByteArray& strName);
+    void SendPrivateMessage(const QByteArray& strName, const QByteArray& strText);
+
+    // Server control.
+    void OnStartServer();
+    void OnStopServer();
+    // Stops the server, asking first when clients are connected; false when the operator
+    // declines.
+    bool StopServer();
+    bool IsRunning() const { return m_bRunning; }
+    CServerSocket* Listener() const { return m_pListener.get(); }
+
+    void ClearLogs();
+    CCommandSet& Commands() const { return *m_pCommands; }
+    CParametersBar* ParametersBar() const { return m_pParameters; }
+    CServerComView* ServerComView() const { return m_pServerComView; }
+    CClientsComView* ClientsComView() const { return m_pClientsComView; }
+    QTabWidget* MainTabs() const { return m_pMainTabs; }
+    QTabWidget* ServerTabs() const { return m_pServerTabs; }
+    CStatusPanes* StatusPanes() const { return m_pPanes; }
+    bool IsOnTop() const { return m_bOnTop; }
+
+    // The question StopServer asks; tests replace it.
+    std::function<bool(int nClients)> m_fnConfirmStop;
+    // The port message box; tests replace it.
+    std::function<void(const QString&)> m_fnShowError;
+
+protected:
+    void closeEvent(QCloseEvent* pEvent) override;
+
+private:
+    void BuildLayout();
+    void BuildBars();
+    void BuildMenus();
+    void OnCommand(int nCommandId);
+    void UpdateCommandStates();
+    void OnTimer();
+    void SetOnTop(bool bOnTop);
+
+    CSettingsStore& m_settings;
+    CCommandSet* m_pCommands;
+    CParametersBar* m_pParameters = nullptr;
+    QToolBar* m_pToolBar = nullptr;
+    QToolBar* m_pBanner = nullptr;
+    CStatusPanes* m_pPanes = nullptr;
+    QTabWidget* m_pMainTabs = nullptr;
+    QTabWidget* m_pServerTabs = nullptr;
+    CClientsComView* m_pClientsComView = nullptr;
+    CServerComView* m_pServerComView = nullptr;
+    std::unique_ptr<CServerSocket> m_pListener;
+    bool m_bRunning = false;
+    bool m_bOnTop = false;
+    QTimer m_timerClock;
+    QTimer m_timerStates;
+};

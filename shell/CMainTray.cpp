@@ -1,0 +1,88 @@
+#include "shell/CMainTray.h"
+
+#include <QEvent>
+#include <QMenu>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+
+CMainTray::CMainTray(QWidget* pParent)
+    : QMainWindow(pParent), m_pTrayIcon(new QSystemTrayIcon(this)), m_pTrayMenu(new QMenu(this))
+{
+    m_pTrayIcon->setContextMenu(m_pTrayMenu);
+    connect(m_pTrayIcon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason eReason) { OnTrayActivated(eReason); });
+    connect(m_pTrayMenu, &QMenu::aboutToShow, this, [this] {
+        const QList<QAction*> lstActions = m_pTrayMenu->actions();
+        m_pTrayMenu->setDefaultAction(lstActions.isEmpty() ? nullptr : lstActions.first());
+    });
+}
+
+CMainTray::~CMainTray()
+{
+    RemoveTrayIcon();
+}
+
+void CMainTray::SetTrayIcon(const QIcon& icon)
+{
+    if (!icon.isNull())
+        m_pTrayIcon->setIcon(icon);
+}
+
+void CMainTray::SetTrayTip(const QString& strTip)
+{
+    m_pTrayIcon->setToolTip(strTip.left(63));
+}
+
+bool CMainTray::IsTrayIconShown() const
+{
+    return m_pTrayIcon->isVisible();
+}
+
+bool CMainTray::AddTrayIcon()
+{
+    if (m_pTrayIcon->isVisible())
+        return false;
+    m_pTrayIcon->show();
+    return true;
+}
+
+void CMainTray::RemoveTrayIcon()
+{
+    m_pTrayIcon->hide();
+}
+
+void CMainTray::RestoreFromTray()
+{
+    if (!m_bMinimizeToTray || !m_bHiddenInTray)
+        return;
+    m_bHiddenInTray = false;
+    setWindowState(m_stateBeforeHide & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    RemoveTrayIcon();
+}
+
+void CMainTray::changeEvent(QEvent* pEvent)
+{
+    QMainWindow::changeEvent(pEvent);
+    if (pEvent->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized))
+        return;
+    if (!m_bMinimizeToTray || !QSystemTrayIcon::isSystemTrayAvailable())
+        return; // an ordinary minimize
+    m_stateBeforeHide = static_cast<QWindowStateChangeEvent*>(pEvent)->oldState();
+    m_bHiddenInTray = true;
+    AddTrayIcon();
+    // Hide once the minimize has been handled, so the window leaves the task bar.
+    QTimer::singleShot(0, this, [this] {
+        if (m_bHiddenInTray)
+            hide();
+    });
+}
+
+void CMainTray::OnTrayActivated(int nReason)
+{
+    if (nReason == QSystemTrayIcon::DoubleClick)
+        RestoreFromTray();
+}

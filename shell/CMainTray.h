@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QMenu;
+class QSystemTrayIcon;
+
+// Main-window base that can hide the window into the notification area instead of
+// minimizing it, and bring it back. The icon exists only while the window is hidden. Where
+// the desktop has no notification area, minimizing minimizes normally.
+class CMainTray : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit CMainTray(QWidget* pParent = nullptr);
+    ~CMainTray() override;
+
+    void SetMinimizeToTray(bool bMinimize) { m_bMinimizeToTray = bMinimize; }
+    bool MinimizeToTray() const { return m_bMinimizeToTray; }
+    void SetTrayIcon(const QIcon& icon);
+    // The tip keeps at most its first 63 characters.
+    void SetTrayTip(const QString& strTip);
+    // The menu shown on the icon; its first action is the default (bold) item.
+    QMenu* TrayMenu() const { return m_pTrayMenu; }
+    bool IsTrayIconShown() const;
+    bool IsHiddenInTray() const { return m_bHiddenInTray; }
+
+    bool AddTrayIcon();
+    void RemoveTrayIcon();
+    // Shows the window again in the state it had when it was hidden.
+    void RestoreFromTray();
+
+protected:
+    void changeEvent(QEvent* pEvent) override;
+
+private:
+    void OnTrayActivated(int nReason);
+
+    bool m_bMinimizeToTray = true;
+    bool m_bHiddenInTray = false;
+    Qt::WindowStates m_stateBeforeHide;
+    QSystemTrayIcon* m_pTrayIcon;
+    QMenu* m_pTrayMenu;
+};

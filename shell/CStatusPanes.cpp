@@ -1,0 +1,54 @@
+#include "shell/CStatusPanes.h"
+
+#include "platform/CResourceModule.h"
+#include "platform/CodePage.h"
+#include "platform/TextFormat.h"
+#include "platform/TimeFormat.h"
+#include "shell/CommandIds.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+#include <ctime>
+
+namespace {
+
+QLabel* AddPane(QStatusBar* pBar, int nSizingId, int nFixedWidth = 0)
+{
+    const QString strSizing = CResourceModule::Default().String(nSizingId);
+    auto* pLabel = new QLabel(strSizing, pBar);
+    pLabel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    const int nWidth =
+        nFixedWidth > 0 ? nFixedWidth : pLabel->fontMetrics().horizontalAdvance(strSizing) + 8;
+    pLabel->setFixedWidth(nWidth);
+    pBar->addPermanentWidget(pLabel);
+    return pLabel;
+}
+
+} // namespace
+
+CStatusPanes::CStatusPanes(QStatusBar* pBar) : QObject(pBar)
+{
+    m_pReady = new QLabel(LoadString(IDS_READY), pBar);
+    pBar->addWidget(m_pReady, 1);
+    m_pState = AddPane(pBar, IDS_STATE_PANE, 40);
+    m_pClients = AddPane(pBar, IDS_CLIENTS_PANE);
+    m_pCom = AddPane(pBar, IDS_COM_PANE);
+    m_pClock = AddPane(pBar, IDS_TIME_PANE);
+}
+
+void CStatusPanes::Update(bool bRunning, int nClients, int nMessages)
+{
+    m_pReady->setText(LoadString(IDS_READY));
+    m_pState->setFrameStyle(QFrame::Panel | (bRunning ? QFrame::Sunken : QFrame::Raised));
+    m_pState->setText(LoadString(bRunning ? IDS_ONLINE : IDS_OFFLINE));
+    m_pClients->setText(
+        TextFormat::Fill(LoadString(IDS_CLIENTS_FORMAT), {QString::number(nClients)}));
+    m_pCom->setText(TextFormat::Fill(LoadString(IDS_COM_FORMAT), {QString::number(nMessages)}));
+}
+
+void CStatusPanes::UpdateClock()
+{
+    m_pClock->setText(CodePage::ToUnicode(TimeFormat::LogTime(std::time(nullptr))));
+    m_pClock->repaint();
+}

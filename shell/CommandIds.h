@@ -1,0 +1,59 @@
+#pragma once
+
+// Command ids of the menus, toolbars and accelerators.
+enum ECommandId : int
+{
+    ID_LANGUAGE_ENGLISH = 32771,
+    ID_LANGUAGE_FRENCH = 32772,
+    ID_START_SERVER = 32773,
+    ID_STOP_SERVER = 32774,
+    ID_VIEW_LOCAL_IPS = 32777,
+    ID_SEND_PRIVATE = 32778,
+    ID_KICK_USER = 32779,
+    ID_PREFERENCES = 32917,
+    ID_VIEW_PARAMETERS = 32918,
+    ID_TRAY_SHOW = 32919,
+    ID_ON_TOP = 32921,
+    ID_FILE_SAVE_AS = 57604,
+    ID_FILE_PRINT_SETUP = 57606,
+    ID_FILE_PRINT = 57607,
+    ID_WINDOW_SPLIT = 57653,
+    ID_APP_ABOUT = 57664,
+    ID_APP_EXIT = 57665,
+    ID_VIEW_TOOLBAR = 59392,
+    ID_VIEW_STATUS_BAR = 59393,
+};
+
+// Resource ids of the window.
+enum EWindowResourceId : int
+{
+    IDR_MAINFRAME = 128,
+    IDR_USER_MENU = 135,
+    IDR_USER_IMAGES = 139,
+    IDR_MENU_IMAGES = 142,
+    IDR_TRAY_MENU = 144,
+    IDI_CLIENTS_TAB = 130,
+    IDI_CLIENTS_COM_TAB = 131,
+    IDI_SERVER_TAB = 132,
+    IDI_SERVER_COM_TAB = 133,
+};
+
+// Window strings beyond those the chat service uses.
+enum EWindowStringId : int
+{
+    IDS_CLIENTS_TAB = 32847,
+    IDS_SERVER_COM_TAB = 32848,
+    IDS_CLIENTS_COM_TAB = 32849,
+    IDS_SERVER_TAB = 32858,
+    IDS_TOOLBAR_TITLE = 32876,
+    IDS_TIME_PANE = 32880,
+    IDS_STATE_PANE = 32881,
+    IDS_CLIENTS_PANE = 32882,
+    IDS_ONLINE = 32883,
+    IDS_OFFLINE = 32884,
+    IDS_CLIENTS_FORMAT = 32885,
+    IDS_PARAMETERS_TITLE = 32892,
+    IDS_COM_FORMAT = 32899,
+    IDS_COM_PANE = 32901,
+    IDS_READY = 57345,
+};
