@@ -7,6 +7,13 @@
 #include <QPixmap>
 #include <QSvgRenderer>
 
+namespace {
+
+// From this size up a module's large drawing, where it has one, replaces the small one.
+constexpr int kLargeFrom = 32;
+
+} // namespace
+
 QIcon CIconLoader::Load(int nIconId)
 {
     return Load(CResourceModule::Current(), nIconId);
@@ -14,28 +21,47 @@ QIcon CIconLoader::Load(int nIconId)
 
 QIcon CIconLoader::Load(const CResourceModule& module, int nIconId)
 {
-    return FromSvg(module.Data(QStringLiteral("icons/%1.svg").arg(nIconId)));
+    const QByteArray small = module.Data(QStringLiteral("icons/%1.svg").arg(nIconId));
+    const QByteArray large = module.Data(QStringLiteral("icons/%1-large.svg").arg(nIconId));
+    QIcon icon;
+    if (large.isEmpty() || !AddRendered(icon, large, {kLargeFrom, 2 * kLargeFrom}))
+        return FromSvg(small);
+    if (!AddRendered(icon, small, {16}))
+        AddRendered(icon, large, {16});
+    return icon;
 }
 
 QIcon CIconLoader::FromSvg(const QByteArray& svg, const QList<int>& lstSizes)
 {
-    if (svg.isEmpty())
-        return {};
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid())
-        return {};
-    QIcon icon;
+    QList<int> lstPixels;
     for (int nSize : lstSizes) {
-        // Each size drawn from the vector data, not scaled from another pixmap, stays sharp.
-        for (int nPixels : {nSize, nSize * 2}) {
-            QImage image(nPixels, nPixels, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-            QPainter painter(&image);
-            painter.setRenderHint(QPainter::Antialiasing);
-            renderer.render(&painter, QRectF(0, 0, nPixels, nPixels));
-            painter.end();
-            icon.addPixmap(QPixmap::fromImage(image));
+        for (int nPixels : {nSize, 2 * nSize}) {
+            if (!lstPixels.contains(nPixels))
+                lstPixels.append(nPixels);
         }
     }
+    QIcon icon;
+    if (!AddRendered(icon, svg, lstPixels))
+        return {};
     return icon;
+}
+
+bool CIconLoader::AddRendered(QIcon& icon, const QByteArray& svg, const QList<int>& lstPixels)
+{
+    if (svg.isEmpty())
+        return false;
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid())
+        return false;
+    // Each size drawn from the vector data, not scaled from another pixmap, stays sharp.
+    for (int nPixels : lstPixels) {
+        QImage image(nPixels, nPixels, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(0, 0, nPixels, nPixels));
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(image));
+    }
+    return true;
 }

@@ -6,8 +6,11 @@
 
 class CResourceModule;
 
-// Icons of a resource module ("icons/<id>.svg"), rendered from the vector art into pixmaps of
-// the sizes the window uses, each also at twice its size for high-density screens.
+// Icons of a resource module, rendered from vector art into pixmaps of the sizes the window
+// uses (16 and 32 px, each also at twice its size for high-density screens):
+//
+//   icons/<id>.svg         the drawing for small sizes
+//   icons/<id>-large.svg   optional: a more detailed drawing used from 32 px up
 class CIconLoader
 {
 public:
@@ -15,6 +18,11 @@ public:
     static QIcon Load(int nIconId);
     static QIcon Load(const CResourceModule& module, int nIconId);
 
-    // Renders SVG data at each size (square pixmaps); a null icon when the data is not SVG.
+    // Renders SVG data at each size and twice each size (square pixmaps); a null icon when
+    // the data is not SVG.
     static QIcon FromSvg(const QByteArray& svg, const QList<int>& lstSizes = {16, 32});
+
+private:
+    // Adds a pixmap of each pixel size drawn from the SVG; false when it is not SVG.
+    static bool AddRendered(QIcon& icon, const QByteArray& svg, const QList<int>& lstPixels);
 };

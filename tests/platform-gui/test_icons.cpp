@@ -10,6 +10,8 @@
 
 #include <QImage>
 
+#include <vector>
+
 namespace {
 
 // Restores the English module whatever a test does.
@@ -19,9 +21,14 @@ struct SCurrentModule
     ~SCurrentModule() { CResourceModule::SetCurrent(nullptr); }
 };
 
+QImage Render(const QIcon& icon, int nSize)
+{
+    return icon.pixmap(QSize(nSize, nSize)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
 TEST(IconLoader, RendersEachSizeFromTheVectorArt)
 {
-    const QIcon icon = CIconLoader::Load(TestModule(), 128);
+    const QIcon icon = CIconLoader::Load(TestModule(), 131);
     ASSERT_FALSE(icon.isNull());
     const QList<QSize> lstSizes = icon.availableSizes();
     EXPECT_TRUE(lstSizes.contains(QSize(16, 16)));
@@ -49,6 +56,43 @@ TEST(IconLoader, RendersEachSizeFromTheVectorArt)
     }
 }
 
+TEST(IconLoader, LargeDrawingServesTheLargeSizes)
+{
+    // Icon 128 of the test module: the striped drawing for small sizes, a black square for
+    // large ones.
+    const QIcon icon = CIconLoader::Load(TestModule(), 128);
+    ASSERT_FALSE(icon.isNull());
+    const QImage small = Render(icon, 16);
+    const QImage large = Render(icon, 32);
+    ASSERT_EQ(small.size(), QSize(16, 16));
+    ASSERT_EQ(large.size(), QSize(32, 32));
+    EXPECT_EQ(small.pixel(6, 8), qRgb(255, 255, 255));
+    EXPECT_EQ(small.pixel(7, 8), qRgb(0, 0, 0));
+    EXPECT_EQ(large.pixel(4, 16), qRgb(0, 0, 0));
+    EXPECT_EQ(large.pixel(28, 16), qRgb(0, 0, 0));
+}
+
+TEST(IconLoader, EnglishHasEveryIconAndCommandImage)
+{
+    std::vector<int> icons = {128, 130, 131, 132, 133, 134};
+    for (int nId = 149; nId <= 164; ++nId)
+        icons.push_back(nId);
+    for (int nId : icons)
+        EXPECT_FALSE(CIconLoader::Load(CResourceModule::Default(), nId).isNull()) << nId;
+    for (int nToolbar : {128, 139, 142}) {
+        const std::optional<SToolbarResource> toolbar =
+            CToolbarResource::Load(CResourceModule::Default(), nToolbar);
+        ASSERT_TRUE(toolbar.has_value()) << nToolbar;
+        for (int nCommand : toolbar->m_lstCommands) {
+            if (nCommand != 0) {
+                EXPECT_FALSE(
+                    CToolbarResource::CommandImage(CResourceModule::Default(), nCommand).isNull())
+                    << nToolbar << " " << nCommand;
+            }
+        }
+    }
+}
+
 TEST(IconLoader, MissingOrDamagedArtGivesNoIcon)
 {
     EXPECT_TRUE(CIconLoader::Load(TestModule(), 999).isNull());
@@ -65,9 +109,10 @@ TEST(IconLoader, TakesTheCurrentModule)
         EXPECT_FALSE(CIconLoader::Load(128).isNull());
         EXPECT_TRUE(CIconLoader::Load(130).isNull());
     }
-    // Back to English: its own icon, nothing of the other module.
-    EXPECT_EQ(CIconLoader::Load(128).isNull(),
-              CResourceModule::Default().Data(QStringLiteral("icons/128.svg")).isEmpty());
+    // Back to English, which has no icon 999 and no trace of the other module.
+    EXPECT_FALSE(CIconLoader::Load(130).isNull());
+    EXPECT_TRUE(CIconLoader::Load(999).isNull());
+    EXPECT_NE(Render(CIconLoader::Load(128), 32).pixel(28, 16), qRgb(0, 0, 0));
 }
 
 } // namespace
