@@ -11,6 +11,7 @@
 #include "platform/gui/CWindowPlacement.h"
 #include "shell/CBannerBar.h"
 #include "shell/CParametersBar.h"
+#include "shell/CSplashWnd.h"
 #include "shell/CStatusPanes.h"
 #include "shell/CommandIds.h"
 #include "views/CClientsComView.h"
@@ -20,6 +21,8 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -40,7 +43,8 @@ QIcon Icon(int nId)
 } // namespace
 
 CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
-    : CMainTray(pParent), m_settings(settings), m_pCommands(new CCommandSet(this))
+    : CMainTray(pParent), m_settings(settings), m_pCommands(new CCommandSet(this)),
+      m_pPrinter(std::make_unique<QPrinter>())
 {
     m_bOnTop = m_settings.GetInt(Setting::OnTop) != 0;
     setWindowTitle(CResourceModule::Default().String(IDS_APP_NAME));
@@ -187,6 +191,14 @@ void CMainFrame::OnCommand(int nCommandId)
     case ID_APP_EXIT:
         close();
         break;
+    case ID_APP_ABOUT:
+        DisplaySplash(CSplashWnd::kAboutMs);
+        break;
+    case ID_FILE_PRINT_SETUP: {
+        QPageSetupDialog dialog(m_pPrinter.get(), this);
+        dialog.exec();
+        break;
+    }
     default:
         break;
     }

@@ -14,6 +14,7 @@ class CParametersBar;
 class CServerComView;
 class CSettingsStore;
 class CStatusPanes;
+class QPrinter;
 class QTabWidget;
 class QToolBar;
 
@@ -55,6 +56,7 @@ public:
     QTabWidget* ServerTabs() const { return m_pServerTabs; }
     CStatusPanes* StatusPanes() const { return m_pPanes; }
     bool IsOnTop() const { return m_bOnTop; }
+    QPrinter& Printer() const { return *m_pPrinter; }
 
     // The question StopServer asks; tests replace it.
     std::function<bool(int nClients)> m_fnConfirmStop;
@@ -86,6 +88,7 @@ private:
     std::unique_ptr<CServerSocket> m_pListener;
     bool m_bRunning = false;
     bool m_bOnTop = false;
+    std::unique_ptr<QPrinter> m_pPrinter; // the page set-up shared by every print
     QTimer m_timerClock;
     QTimer m_timerStates;
 };

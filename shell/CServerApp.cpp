@@ -5,6 +5,7 @@
 #include "platform/StringIds.h"
 #include "platform/gui/CSingleInstance.h"
 #include "shell/CMainFrame.h"
+#include "shell/CSplashWnd.h"
 
 #include <QKeyEvent>
 #include <QTabWidget>
@@ -28,8 +29,11 @@ bool CServerApp::InitInstance()
         return false;
     }
     m_pSettings = std::make_unique<CSettingsStore>();
+    if (m_pSettings->GetInt(Setting::ShowSplash) == 0)
+        DisplaySplash(CSplashWnd::kStartupMs);
     m_pFrame = std::make_unique<CMainFrame>(*m_pSettings);
     m_pFrame->show();
+    RaiseSplash();
     connect(m_pInstance.get(), &CSingleInstance::activateRequested, this,
             &CServerApp::OnActivateRequested);
     m_pInstance->Publish();
