@@ -10,6 +10,7 @@
 #include "platform/gui/CToolbarResource.h"
 #include "platform/gui/CWindowPlacement.h"
 #include "shell/CBannerBar.h"
+#include "shell/CLocalHostInfo.h"
 #include "shell/CParametersBar.h"
 #include "shell/CSplashWnd.h"
 #include "shell/CStatusPanes.h"
@@ -191,6 +192,16 @@ void CMainFrame::OnCommand(int nCommandId)
     case ID_APP_EXIT:
         close();
         break;
+    case ID_VIEW_LOCAL_IPS: {
+        const CLocalHostInfo host;
+        QStringList lstAddresses;
+        for (int i = 0; i < host.GetAddressCount(); ++i)
+            lstAddresses << host.GetAddress(i);
+        QMessageBox::information(
+            this, CResourceModule::Default().String(IDS_APP_NAME),
+            CLocalHostInfo::FormatList(LoadString(IDS_LOCAL_IPS), lstAddresses));
+        break;
+    }
     case ID_APP_ABOUT:
         DisplaySplash(CSplashWnd::kAboutMs);
         break;
