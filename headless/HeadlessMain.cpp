@@ -3,10 +3,10 @@
 #include "headless/CConsoleRunner.h"
 #include "platform/CResourceModule.h"
 #include "platform/CSettingsStore.h"
+#include "platform/LanguageModules.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 
 #include <cstdio>
 #include <limits>
@@ -20,9 +20,7 @@ std::unique_ptr<CResourceModule> LoadSavedLanguage(const CSettingsStore& setting
 {
     if (settings.GetInt(Setting::Language) != 0)
         return nullptr;
-    return CResourceModule::Load(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("VelintoFr.rcc")),
-        QStringLiteral(":/module/fr"));
+    return LanguageModules::LoadFrench();
 }
 
 bool ParseMaxClients(const QString& strValue, int& nMax)

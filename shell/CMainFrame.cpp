@@ -2,6 +2,7 @@
 
 #include "platform/CResourceModule.h"
 #include "platform/CSettingsStore.h"
+#include "platform/LanguageModules.h"
 #include "platform/StringIds.h"
 #include "platform/TextFormat.h"
 #include "platform/gui/CCommandSet.h"
@@ -48,6 +49,7 @@ CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
       m_pPrinter(std::make_unique<QPrinter>())
 {
     m_bOnTop = m_settings.GetInt(Setting::OnTop) != 0;
+    m_nLanguage = m_settings.GetInt(Setting::Language) != 0 ? 1 : 0;
     setWindowTitle(CResourceModule::Default().String(IDS_APP_NAME));
     setWindowIcon(Icon(IDR_MAINFRAME));
     setMinimumSize(600, 400);
@@ -69,12 +71,10 @@ CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
 
     if (!CWindowPlacement::Restore(this, m_settings.GetProfileBinary(kSettingsSection, kWindowPos)))
         resize(760, 540);
+    SetLanguage(m_nLanguage != 0, true);
     restoreState(m_settings.GetProfileBinary(kControlsPos, kBarState));
 
     SetTrayIcon(Icon(IDR_MAINFRAME));
-    SetTrayTip(LoadString(IDS_APP_NAME));
-    CMenuBuilder(*m_pCommands, CResourceModule::Current())
-        .BuildPopup(TrayMenu(), IDR_TRAY_MENU, IDR_MENU_IMAGES);
     SetMinimizeToTray(m_settings.GetInt(Setting::MinimizeToTray) != 0);
     SetOnTop(m_bOnTop);
 
@@ -126,6 +126,7 @@ void CMainFrame::BuildLayout()
 void CMainFrame::BuildBars()
 {
     auto* pBanner = new CBannerBar(this);
+    m_pBannerBar = pBanner;
     pBanner->SetText(windowTitle());
     pBanner->SetIcon(CIconLoader::Load(IDR_MAINFRAME));
     m_pBanner = new QToolBar(this);
@@ -152,10 +153,8 @@ void CMainFrame::BuildBars()
 
 void CMainFrame::BuildMenus()
 {
-    m_pCommands->LoadPrompts(CResourceModule::Current());
     m_pCommands->LoadAccelerators(CResourceModule::Current(), IDR_MAINFRAME);
-    CMenuBuilder(*m_pCommands, CResourceModule::Current())
-        .BuildMenuBar(menuBar(), IDR_MAINFRAME, IDR_MENU_IMAGES);
+    ReloadMenu();
     const std::vector<QAction*> vecActions = m_pCommands->Actions();
     addActions(QList<QAction*>(vecActions.begin(), vecActions.end())); // their keys work anywhere
     for (int nId : {ID_VIEW_PARAMETERS, ID_ON_TOP, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR,
@@ -185,6 +184,14 @@ void CMainFrame::OnCommand(int nCommandId)
         break;
     case ID_ON_TOP:
         SetOnTop(!m_bOnTop);
+        break;
+    case ID_LANGUAGE_ENGLISH:
+        m_nLanguage = 1;
+        SetLanguage(true, true);
+        break;
+    case ID_LANGUAGE_FRENCH:
+        m_nLanguage = 0;
+        SetLanguage(false, true);
         break;
     case ID_TRAY_SHOW:
         RestoreFromTray();
@@ -250,6 +257,51 @@ void CMainFrame::SetOnTop(bool bOnTop)
     setWindowFlag(Qt::WindowStaysOnTopHint, bOnTop);
     if (bVisible)
         show(); // changing the flag hides the window
+}
+
+void CMainFrame::SetLanguage(bool bEnglish, bool bPersist)
+{
+    if (bPersist)
+        m_settings.WriteInt(Setting::Language, bEnglish ? 1 : 0);
+    std::unique_ptr<CResourceModule> pFrench;
+    if (!bEnglish) {
+        pFrench = m_pFrench ? std::move(m_pFrench) : LanguageModules::LoadFrench();
+        if (!pFrench) {
+            m_fnShowError(LoadString(IDS_FRENCH_MISSING));
+            m_nLanguage = 1;
+            m_settings.WriteInt(Setting::Language, 1);
+            return;
+        }
+    }
+    CResourceModule::SetCurrent(bEnglish ? &CResourceModule::Default() : pFrench.get());
+    m_pFrench = std::move(pFrench); // English releases the French module here
+    ReloadMenu();
+    statusBar()->showMessage(LoadString(IDS_READY), 2000);
+    setWindowTitle(LoadString(IDS_APP_NAME));
+    SetTrayTip(LoadString(IDS_APP_NAME));
+    CMenuBuilder(*m_pCommands, CResourceModule::Current())
+        .BuildPopup(TrayMenu(), IDR_TRAY_MENU, IDR_MENU_IMAGES);
+    if (bPersist)
+        RetitleViews();
+    UpdateCommandStates();
+}
+
+void CMainFrame::ReloadMenu()
+{
+    m_pCommands->LoadPrompts(CResourceModule::Current());
+    CMenuBuilder(*m_pCommands, CResourceModule::Current())
+        .BuildMenuBar(menuBar(), IDR_MAINFRAME, IDR_MENU_IMAGES);
+}
+
+void CMainFrame::RetitleViews()
+{
+    m_pMainTabs->setTabText(0, LoadString(IDS_SERVER_TAB));
+    m_pMainTabs->setTabText(1, LoadString(IDS_CLIENTS_TAB));
+    m_pServerTabs->setTabText(0, LoadString(IDS_CLIENTS_COM_TAB));
+    m_pServerTabs->setTabText(1, LoadString(IDS_SERVER_COM_TAB));
+    m_pClientsComView->ReloadTitles();
+    m_pServerComView->ReloadTitles();
+    m_pBannerBar->SetText(LoadString(IDS_APP_NAME));
 }
 
 void CMainFrame::OnStartServer()
@@ -349,6 +401,7 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
         return;
     }
     m_timerClock.stop();
+    SetLanguage(true, false);
     m_settings.WriteProfileBinary(kSettingsSection, kWindowPos,
                                   CWindowPlacement::FromWidget(this).ToBytes());
     m_settings.WriteProfileBinary(kControlsPos, kBarState, saveState());

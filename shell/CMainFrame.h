@@ -8,7 +8,9 @@
 
 #include <memory>
 
+class CBannerBar;
 class CCommandSet;
+class CResourceModule;
 class CClientsComView;
 class CParametersBar;
 class CServerComView;
@@ -48,6 +50,13 @@ public:
     CServerSocket* Listener() const { return m_pListener.get(); }
 
     void ClearLogs();
+    // Makes English or French current and rebuilds what was built from the old language;
+    // with bPersist the choice is saved and the views are retitled.
+    void SetLanguage(bool bEnglish, bool bPersist);
+    void RetitleViews();
+    void ReloadMenu();
+    bool IsFrench() const { return m_nLanguage == 0; }
+    CBannerBar* Banner() const { return m_pBannerBar; }
     CCommandSet& Commands() const { return *m_pCommands; }
     CParametersBar* ParametersBar() const { return m_pParameters; }
     CServerComView* ServerComView() const { return m_pServerComView; }
@@ -60,7 +69,7 @@ public:
 
     // The question StopServer asks; tests replace it.
     std::function<bool(int nClients)> m_fnConfirmStop;
-    // The port message box; tests replace it.
+    // The port and language message boxes; tests replace it.
     std::function<void(const QString&)> m_fnShowError;
 
 protected:
@@ -80,6 +89,9 @@ private:
     CParametersBar* m_pParameters = nullptr;
     QToolBar* m_pToolBar = nullptr;
     QToolBar* m_pBanner = nullptr;
+    CBannerBar* m_pBannerBar = nullptr;
+    std::unique_ptr<CResourceModule> m_pFrench; // registered while French is current
+    int m_nLanguage = 1;                        // nonzero = English
     CStatusPanes* m_pPanes = nullptr;
     QTabWidget* m_pMainTabs = nullptr;
     QTabWidget* m_pServerTabs = nullptr;
