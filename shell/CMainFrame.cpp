@@ -12,6 +12,7 @@
 #include "platform/gui/CWindowPlacement.h"
 #include "shell/CBannerBar.h"
 #include "shell/CLocalHostInfo.h"
+#include "shell/COptionsDlg.h"
 #include "shell/CParametersBar.h"
 #include "shell/CSplashWnd.h"
 #include "shell/CStatusPanes.h"
@@ -207,6 +208,11 @@ void CMainFrame::OnCommand(int nCommandId)
         QMessageBox::information(
             this, CResourceModule::Default().String(IDS_APP_NAME),
             CLocalHostInfo::FormatList(LoadString(IDS_LOCAL_IPS), lstAddresses));
+        break;
+    }
+    case ID_PREFERENCES: {
+        COptionsDlg dialog(m_settings, this);
+        dialog.exec();
         break;
     }
     case ID_APP_ABOUT:
