@@ -264,5 +264,8 @@ std::vector<std::pair<const char*, QByteArray>> FuzzDecoderSeeds()
         {"nested-marker", header(2, 0, 0) + chat.Encode() + nested},
         {"huge-length", header(0, 9, 255) + huge},
         {"above-small-cap", header(64, 0, 255) + bigText.Encode() + chat.Encode()},
+        // A cap of 20: a message of exactly 20 bytes passes, one of 21 is refused.
+        {"exact-cap", header(5, 0, 1) + CComData(COM_CHAT, "a", 0, "").Encode() +
+                          CComData(COM_CHAT, "ab", 0, "").Encode()},
     };
 }

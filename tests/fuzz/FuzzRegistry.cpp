@@ -615,11 +615,26 @@ std::vector<std::pair<const char*, QByteArray>> FuzzRegistrySeeds()
             .Private("Bob", QByteArray(200, char('k' + i)));
     }
     slow.Kick("Bob").Send(0, Message(COM_CHAT, "Alice", 3, "after the kick")).ToggleReading(1);
+    // Bob's chat line waits out Alice's sign-in pause; Bob is kicked and gone before it ends.
+    const QByteArray kickDeferred = CScript()
+                                        .Send(1, bob)
+                                        .Send(0, alice, ActSend)
+                                        .Send(1, Message(COM_CHAT, "Bob", 5, "waiting"), ActSend)
+                                        .Kick("Bob")
+                                        .Do(ActReset, 1)
+                                        .Send(0, Message(COM_CHAT, "Alice", 3, "after"))
+                                        .Bytes();
     return {
-        {"session", session},           {"slow-reader", slow.Bytes()},
-        {"tight-limits", tight},        {"refusals", refusals},
-        {"operator", operatorCommands}, {"pieces", pieces},
-        {"violations", violations},     {"limit", limit},
-        {"wide-session", wideSession},  {"during-pause", duringPause},
+        {"session", session},
+        {"kick-deferred-reader", kickDeferred},
+        {"slow-reader", slow.Bytes()},
+        {"tight-limits", tight},
+        {"refusals", refusals},
+        {"operator", operatorCommands},
+        {"pieces", pieces},
+        {"violations", violations},
+        {"limit", limit},
+        {"wide-session", wideSession},
+        {"during-pause", duringPause},
     };
 }
