@@ -99,10 +99,6 @@ void CClientSocket::AfterQueued()
         m_bDirty = true;
         m_pOwner->MarkDirty(this);
     }
-    if (PendingOutput() > m_nMaxPending) {
-        m_bOverflow = true;
-        m_pOwner->ScheduleDrop(this, CServerSocket::EDrop::SlowReader);
-    }
 }
 
 void CClientSocket::DiscardOutput()
@@ -118,6 +114,13 @@ void CClientSocket::Flush()
     switch (m_queue.Flush(static_cast<int>(m_nDescriptor))) {
     case COutputQueue::EFlush::WouldBlock:
         m_pWriteNotifier->setEnabled(true);
+        // Only what the peer has not taken counts against the limit: bytes made within one
+        // turn are shared in the arena until this flush.
+        if (PendingOutput() > m_nMaxPending && m_eState == EState::Open && m_pOwner &&
+            !m_bOverflow) {
+            m_bOverflow = true;
+            m_pOwner->ScheduleDrop(this, CServerSocket::EDrop::SlowReader);
+        }
         return;
     case COutputQueue::EFlush::Broken:
         // What is queued can never leave.

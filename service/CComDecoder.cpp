@@ -12,8 +12,10 @@ using EResult = CComDecoder::EResult;
 class CFieldReader
 {
 public:
-    CFieldReader(const char* pData, qsizetype nSize, qsizetype nMax)
-        : m_p(reinterpret_cast<const unsigned char*>(pData)), m_nSize(nSize), m_nMax(nMax)
+    // A measuring reader only walks the prefixes: it allocates and copies nothing.
+    CFieldReader(const char* pData, qsizetype nSize, qsizetype nMax, bool bMeasure)
+        : m_p(reinterpret_cast<const unsigned char*>(pData)), m_nSize(nSize), m_nMax(nMax),
+          m_bMeasure(bMeasure)
     {
     }
 
@@ -38,9 +40,9 @@ public:
         if (const EResult r = Reserve(nBytes); r != EResult::Message)
             return r;
         const char* pText = reinterpret_cast<const char*>(m_p + m_nPos);
-        if (bWide)
+        if (bWide && !m_bMeasure)
             str = CodePage::FromUtf16Le(pText, static_cast<qsizetype>(nLength));
-        else
+        else if (!m_bMeasure)
             str = QByteArray(pText, static_cast<qsizetype>(nBytes));
         m_nPos += static_cast<qsizetype>(nBytes);
         return EResult::Message;
@@ -103,15 +105,12 @@ private:
     qsizetype m_nSize;
     qsizetype m_nMax;
     qsizetype m_nPos = 0;
+    bool m_bMeasure;
 };
 
-} // namespace
-
-CComDecoder::EResult CComDecoder::Decode(const char* pData, qsizetype nSize, qsizetype nMaxMessage,
-                                         CComData& out, qsizetype& nUsed)
+// Reads the seven fields in wire order.
+EResult ReadRecord(CFieldReader& reader, CComData& msg)
 {
-    CFieldReader reader(pData, nSize, nMaxMessage);
-    CComData msg;
     EResult r = reader.ReadString(msg.m_strName);
     if (r == EResult::Message)
         r = reader.ReadInt(msg.m_nIcon);
@@ -125,6 +124,22 @@ CComDecoder::EResult CComDecoder::Decode(const char* pData, qsizetype nSize, qsi
         r = reader.ReadInt(msg.m_nPort);
     if (r == EResult::Message)
         r = reader.ReadInt(msg.m_nSocket);
+    return r;
+}
+
+} // namespace
+
+CComDecoder::EResult CComDecoder::Decode(const char* pData, qsizetype nSize, qsizetype nMaxMessage,
+                                         CComData& out, qsizetype& nUsed)
+{
+    // Walk the prefixes first, so a message arriving in many pieces costs nothing per piece
+    // until it is whole; only then are its strings built, once.
+    CComData msg;
+    CFieldReader measure(pData, nSize, nMaxMessage, true);
+    if (const EResult r = ReadRecord(measure, msg); r != EResult::Message)
+        return r;
+    CFieldReader reader(pData, nSize, nMaxMessage, false);
+    const EResult r = ReadRecord(reader, msg);
     if (r == EResult::Message) {
         out = std::move(msg);
         nUsed = reader.Position();
