@@ -15,6 +15,7 @@
 #include "shell/COptionsDlg.h"
 #include "shell/CParametersBar.h"
 #include "shell/CSplashWnd.h"
+#include "shell/CSplitterTracker.h"
 #include "shell/CStatusPanes.h"
 #include "shell/CommandIds.h"
 #include "views/CClientsComView.h"
@@ -37,6 +38,9 @@ const QString kSettingsSection = QStringLiteral("Settings");
 const QString kWindowPos = QStringLiteral("WindowPos");
 const QString kControlsPos = QStringLiteral("ControlsPos");
 const QString kBarState = QStringLiteral("State");
+// The main window's saved state covers the toolbars only; the status bar's visibility is
+// kept beside it.
+const QString kStatusBarVisible = QStringLiteral("StatusBar");
 
 QIcon Icon(int nId)
 {
@@ -74,6 +78,8 @@ CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
         resize(760, 540);
     SetLanguage(m_nLanguage != 0, true);
     restoreState(m_settings.GetProfileBinary(kControlsPos, kBarState));
+    if (m_settings.GetProfileInt(kControlsPos, kStatusBarVisible, 1) == 0)
+        statusBar()->hide();
 
     SetTrayIcon(Icon(IDR_MAINFRAME));
     SetMinimizeToTray(m_settings.GetInt(Setting::MinimizeToTray) != 0);
@@ -215,6 +221,10 @@ void CMainFrame::OnCommand(int nCommandId)
         dialog.exec();
         break;
     }
+    case ID_WINDOW_SPLIT:
+        if (m_pMainTabs->currentIndex() == 1)
+            CSplitterTracker::Track(qobject_cast<QSplitter*>(m_pMainTabs->currentWidget()));
+        break;
     case ID_APP_ABOUT:
         DisplaySplash(CSplashWnd::kAboutMs);
         break;
@@ -411,6 +421,7 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     m_settings.WriteProfileBinary(kSettingsSection, kWindowPos,
                                   CWindowPlacement::FromWidget(this).ToBytes());
     m_settings.WriteProfileBinary(kControlsPos, kBarState, saveState());
+    m_settings.WriteProfileInt(kControlsPos, kStatusBarVisible, statusBar()->isHidden() ? 0 : 1);
     m_settings.WriteInt(Setting::OnTop, m_bOnTop ? 1 : 0);
     RemoveTrayIcon();
     pEvent->accept();
