@@ -1,0 +1,127 @@
+#include "tests/shell/ShellFixture.h"
+
+#include "platform/gui/CCommandSet.h"
+#include "shell/CParametersBar.h"
+#include "shell/CommandIds.h"
+#include "views/CClientsComView.h"
+#include "views/CServerComView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QRandomGenerator>
+#include <QSpinBox>
+#include <QTcpServer>
+
+void CShellTest::SetUp()
+{
+    ASSERT_TRUE(m_dir.isValid());
+    OpenFrame();
+}
+
+void CShellTest::TearDown()
+{
+    DestroyFrame();
+}
+
+void CShellTest::OpenFrame()
+{
+    m_pSettings = std::make_unique<CSettingsStore>(m_dir.filePath(QStringLiteral("settings.ini")));
+    m_pFrame = std::make_unique<CMainFrame>(*m_pSettings);
+    m_pFrame->m_fnConfirmStop = [this](int nClients) {
+        m_vecAsked.push_back(nClients);
+        return m_bAnswer;
+    };
+    m_pFrame->m_fnShowError = [this](const QString& strText) { m_vecErrors.push_back(strText); };
+    m_pFrame->show();
+    QApplication::processEvents();
+}
+
+void CShellTest::DestroyFrame()
+{
+    m_pFrame.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_pSettings.reset();
+}
+
+void CShellTest::CloseAndReopen()
+{
+    ASSERT_TRUE(m_pFrame->close());
+    DestroyFrame();
+    OpenFrame();
+}
+
+QAction* CShellTest::Command(int nId)
+{
+    return m_pFrame->Commands().Action(nId);
+}
+
+void CShellTest::RefreshStates()
+{
+    // The refresh timer fires within a fraction of a second; every state it sets is also set
+    // after each command, so one tick is enough.
+    PumpFor(300);
+}
+
+void CShellTest::StartOn(quint16 nPort)
+{
+    m_pFrame->ParametersBar()->PortField()->setValue(nPort);
+    Command(ID_START_SERVER)->trigger();
+}
+
+std::unique_ptr<CTestClient> CShellTest::Connect(const QByteArray& strName, int nIcon)
+{
+    CServerSocket* pListener = m_pFrame->Listener();
+    if (!pListener)
+        return nullptr;
+    const int nBefore = pListener->GetClientCount();
+    auto pClient = std::make_unique<CTestClient>(pListener->serverPort());
+    EXPECT_TRUE(PumpUntil([&] { return pListener->GetClientCount() == nBefore + 1; }));
+    EXPECT_TRUE(pClient->Next().has_value()); // the greeting
+    if (!strName.isEmpty()) {
+        pClient->Send(CComData(COM_SIGNIN, strName, nIcon, QByteArray()));
+        CServerComView& log = *m_pFrame->ServerComView();
+        const QByteArray strSignedIn =
+            strName + '|' + QByteArray::number(nIcon) + "|Connected to server. (Sign in)";
+        EXPECT_TRUE(PumpUntil([&] {
+            const std::vector<QByteArray> vecLines = LogLines(log);
+            return std::find(vecLines.begin(), vecLines.end(), strSignedIn) != vecLines.end();
+        }));
+    }
+    return pClient;
+}
+
+bool CShellTest::IsFree(quint16 nPort)
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::AnyIPv4, nPort);
+}
+
+quint16 CShellTest::FreePort()
+{
+    for (int i = 0; i < 200; ++i) {
+        const auto nPort = static_cast<quint16>(QRandomGenerator::global()->bounded(
+            CParametersBar::kMinPort + 1, CParametersBar::kMaxPort));
+        if (IsFree(nPort))
+            return nPort;
+    }
+    ADD_FAILURE() << "no free port";
+    return 0;
+}
+
+std::vector<QByteArray> LogLines(CLogView& view)
+{
+    CLogModel& model = view.Model();
+    model.Flush();
+    std::vector<QByteArray> vecLines;
+    for (int nRow = model.rowCount() - 1; nRow >= 0; --nRow) {
+        const LogEntry entry = model.Entry(nRow);
+        vecLines.push_back(entry.m_strName + '|' + QByteArray::number(entry.m_nIcon) + '|' +
+                           entry.m_strText);
+    }
+    return vecLines;
+}
+
+QByteArray ServerLine(const QByteArray& strText)
+{
+    return "Server|-1|" + strText;
+}

@@ -1,0 +1,269 @@
+// Start and Stop Server through the window: the port check, the logs, the stop question, the
+// bar and the panes.
+
+#include "tests/shell/ShellFixture.h"
+
+#include "platform/gui/CCommandSet.h"
+#include "shell/CParametersBar.h"
+#include "shell/CStatusPanes.h"
+#include "shell/CommandIds.h"
+#include "views/CClientsComView.h"
+#include "views/CServerComView.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTcpServer>
+
+#include <iostream>
+#include <optional>
+
+namespace {
+
+const QByteArray kOffline = ServerLine("Server shutdown and offline!");
+
+QByteArray StartedLine(quint16 nPort)
+{
+    return ServerLine("Server started and online on port " + QByteArray::number(nPort) + "!");
+}
+
+QByteArray ClosedLine(const QByteArray& strName)
+{
+    return ServerLine(strName + ": Connection closed by server.");
+}
+
+// Reads what the server sent until the stream ends; the kind of the last message.
+qint32 LastKindBeforeEnd(CTestClient& client)
+{
+    qint32 nKind = 0;
+    while (const std::optional<CComData> msg = client.Next())
+        nKind = msg->m_nType;
+    return client.AtEnd() ? nKind : -1;
+}
+
+} // namespace
+
+class ServerControl : public CShellTest
+{
+protected:
+    // Puts a line in each log, so that what a start empties can be seen.
+    void FillLogs()
+    {
+        Frame().ShowServerEvent(0, "Server", -1, "earlier server line");
+        Frame().ShowClientEvent(0, "Alice", 1, "earlier chat line");
+    }
+
+    // The commands, the bar and the panes of a stopped or a running server. After a stop the
+    // limit field is enabled too, whatever the box shows; before the first start it follows
+    // the box.
+    void ExpectState(bool bRunning, bool bStoppedOnce = true)
+    {
+        EXPECT_EQ(Frame().IsRunning(), bRunning);
+        EXPECT_EQ(Frame().Listener() != nullptr, bRunning);
+        EXPECT_EQ(Command(ID_START_SERVER)->isEnabled(), !bRunning);
+        EXPECT_EQ(Command(ID_STOP_SERVER)->isEnabled(), bRunning);
+        CParametersBar& bar = *Frame().ParametersBar();
+        EXPECT_EQ(bar.PortField()->isEnabled(), !bRunning);
+        EXPECT_EQ(bar.MaxCheck()->isEnabled(), !bRunning);
+        EXPECT_EQ(bar.MaxField()->isEnabled(),
+                  bStoppedOnce ? !bRunning : bar.MaxCheck()->isChecked());
+        CStatusPanes& panes = *Frame().StatusPanes();
+        EXPECT_EQ(panes.StatePane()->text(), bRunning ? "Online" : "Offline");
+        EXPECT_EQ(panes.StatePane()->frameShadow(), bRunning ? QFrame::Sunken : QFrame::Raised);
+        if (!bRunning) {
+            EXPECT_EQ(panes.ClientsPane()->text(), "0 Client's");
+            EXPECT_EQ(panes.ComPane()->text(), "0 Com");
+        }
+    }
+
+    std::vector<QByteArray> ServerLog() { return LogLines(*Frame().ServerComView()); }
+    std::vector<QByteArray> ClientsLog() { return LogLines(*Frame().ClientsComView()); }
+};
+
+TEST_F(ServerControl, PortOutsideTheRangeOrNotANumberIsRefused)
+{
+    const char* const arrTexts[] = {"1499", "65001", "0", "-1600", "abc", "", "15 00"};
+    const QString strMessage = "Invalid port number.\nValid range is between 1500 and 65000.";
+    CParametersBar& bar = *Frame().ParametersBar();
+    auto* pEdit = bar.PortField()->findChild<QLineEdit*>();
+    ASSERT_NE(pEdit, nullptr);
+    FillLogs();
+    const std::vector<QByteArray> vecServerBefore = ServerLog();
+    const std::vector<QByteArray> vecClientsBefore = ClientsLog();
+    for (const char* pszText : arrTexts) {
+        SCOPED_TRACE(pszText);
+        m_vecErrors.clear();
+        pEdit->setText(QString::fromLatin1(pszText));
+        const unsigned nPort = bar.GetPort();
+        EXPECT_TRUE(nPort < 1500 || nPort > 65000) << nPort;
+        Command(ID_START_SERVER)->trigger();
+        EXPECT_EQ(m_vecErrors, std::vector<QString>{strMessage});
+        ExpectState(false, false);
+        EXPECT_EQ(ServerLog(), vecServerBefore);
+        EXPECT_EQ(ClientsLog(), vecClientsBefore);
+    }
+}
+
+TEST_F(ServerControl, PortsAtTheEndsOfTheRangeStart)
+{
+    for (const quint16 nPort : {quint16(1500), quint16(65000)}) {
+        SCOPED_TRACE(nPort);
+        if (!IsFree(nPort)) {
+            std::cout << "port " << nPort << " is in use here; not tried\n";
+            continue;
+        }
+        FillLogs();
+        StartOn(nPort);
+        if (!Frame().IsRunning() && !IsFree(nPort)) {
+            std::cout << "port " << nPort << " was taken meanwhile; not tried\n";
+            continue;
+        }
+        EXPECT_TRUE(m_vecErrors.empty());
+        ExpectState(true);
+        EXPECT_EQ(Frame().Listener()->serverPort(), nPort);
+        EXPECT_EQ(ServerLog(), std::vector<QByteArray>{StartedLine(nPort)});
+        EXPECT_TRUE(ClientsLog().empty());
+        Command(ID_STOP_SERVER)->trigger();
+        ExpectState(false);
+    }
+}
+
+TEST_F(ServerControl, BusyPortLeavesTheServerStopped)
+{
+    QTcpServer blocker;
+    const quint16 nPort = FreePort();
+    ASSERT_TRUE(blocker.listen(QHostAddress::AnyIPv4, nPort));
+    FillLogs();
+    StartOn(nPort);
+    ExpectState(false, false);
+    EXPECT_TRUE(m_vecErrors.empty());
+    EXPECT_TRUE(m_vecAsked.empty());
+    EXPECT_EQ(ServerLog(), std::vector<QByteArray>{kOffline});
+    EXPECT_TRUE(ClientsLog().empty());
+
+    // Once the port is free again the next start succeeds.
+    blocker.close();
+    Command(ID_START_SERVER)->trigger();
+    ExpectState(true);
+    EXPECT_EQ(ServerLog(), std::vector<QByteArray>{StartedLine(nPort)});
+}
+
+TEST_F(ServerControl, StopWithoutClientsAsksNothing)
+{
+    const quint16 nPort = FreePort();
+    StartOn(nPort);
+    ExpectState(true);
+    // Start is disabled while running: triggering it again changes nothing.
+    Command(ID_START_SERVER)->trigger();
+    EXPECT_EQ(ServerLog(), std::vector<QByteArray>{StartedLine(nPort)});
+
+    Command(ID_STOP_SERVER)->trigger();
+    EXPECT_TRUE(m_vecAsked.empty());
+    ExpectState(false);
+    EXPECT_EQ(ServerLog(), (std::vector<QByteArray>{StartedLine(nPort), kOffline}));
+    EXPECT_TRUE(Frame().StopServer()); // nothing left to stop, nothing logged
+    EXPECT_EQ(ServerLog(), (std::vector<QByteArray>{StartedLine(nPort), kOffline}));
+}
+
+TEST_F(ServerControl, StopWithClientsAsksWithTheirCount)
+{
+    StartOn(FreePort());
+    ASSERT_TRUE(Frame().IsRunning());
+    // Three connections in this order, the second never signs in.
+    const auto pAlice = Connect("Alice", 2);
+    const auto pAnonymous = Connect(QByteArray());
+    const auto pBob = Connect("Bob", 5);
+    ASSERT_TRUE(pAlice && pAnonymous && pBob);
+    // Alice's chat line and the two join notices are history lines.
+    pAlice->Send(CComData(COM_CHAT, "Alice", 2, "hello"));
+    ASSERT_TRUE(PumpUntil([&] { return !ClientsLog().empty(); }));
+    RefreshStates();
+    CStatusPanes& panes = *Frame().StatusPanes();
+    EXPECT_EQ(panes.ClientsPane()->text(), "3 Client's");
+    EXPECT_EQ(panes.ComPane()->text(), "3 Com");
+    ExpectState(true);
+
+    // No: nothing changes.
+    m_bAnswer = false;
+    const std::vector<QByteArray> vecBefore = ServerLog();
+    Command(ID_STOP_SERVER)->trigger();
+    EXPECT_EQ(m_vecAsked, std::vector<int>{3});
+    ExpectState(true);
+    EXPECT_EQ(ServerLog(), vecBefore);
+    EXPECT_EQ(Frame().Listener()->GetClientCount(), 3);
+
+    // Yes: the offline line, then one closing line per connection in connection order.
+    m_bAnswer = true;
+    Command(ID_STOP_SERVER)->trigger();
+    EXPECT_EQ(m_vecAsked, (std::vector<int>{3, 3}));
+    ExpectState(false); // the panes fall back to 0 at once
+    std::vector<QByteArray> vecExpected = vecBefore;
+    vecExpected.insert(vecExpected.end(),
+                       {kOffline, ClosedLine("Alice"), ClosedLine(""), ClosedLine("Bob")});
+    EXPECT_EQ(ServerLog(), vecExpected);
+    for (CTestClient* pClient : {pAlice.get(), pAnonymous.get(), pBob.get()})
+        EXPECT_EQ(LastKindBeforeEnd(*pClient), COM_CLOSED);
+}
+
+TEST_F(ServerControl, StartUsesTheLimitOfTheBar)
+{
+    CParametersBar& bar = *Frame().ParametersBar();
+    bar.MaxCheck()->click();
+    bar.MaxField()->setValue(1);
+    StartOn(FreePort());
+    ASSERT_TRUE(Frame().IsRunning());
+    const auto pFirst = Connect("Alice");
+    ASSERT_TRUE(pFirst);
+    CTestClient second(Frame().Listener()->serverPort());
+    EXPECT_EQ(LastKindBeforeEnd(second), COM_CLOSED);
+    EXPECT_EQ(Frame().Listener()->GetClientCount(), 1);
+    EXPECT_EQ(ServerLog().back(), ServerLine("Client connection refused. Max clients reached."));
+}
+
+TEST_F(ServerControl, ExitStopsTheServerUnlessTheOperatorDeclines)
+{
+    struct SCase
+    {
+        const char* m_pszName;
+        bool m_bClient;
+        bool m_bAnswer;
+        bool m_bClosed;
+    };
+    const SCase arrCases[] = {
+        {"no clients", false, false, true},
+        {"client, answer No", true, false, false},
+        {"client, answer Yes", true, true, true},
+    };
+    for (const SCase& c : arrCases) {
+        SCOPED_TRACE(c.m_pszName);
+        DestroyFrame();
+        QFile::remove(m_dir.filePath(QStringLiteral("settings.ini")));
+        OpenFrame();
+        m_vecAsked.clear();
+        m_bAnswer = c.m_bAnswer;
+        const quint16 nPort = FreePort();
+        StartOn(nPort);
+        ASSERT_TRUE(Frame().IsRunning());
+        const auto pAlice = c.m_bClient ? Connect("Alice") : nullptr;
+        const std::vector<QByteArray> vecBefore = ServerLog();
+
+        Command(ID_APP_EXIT)->trigger();
+        EXPECT_EQ(m_vecAsked, c.m_bClient ? std::vector<int>{1} : std::vector<int>{});
+        EXPECT_EQ(Frame().isVisible(), !c.m_bClosed);
+        EXPECT_EQ(Frame().IsRunning(), !c.m_bClosed);
+        EXPECT_EQ(Frame().Listener() != nullptr, !c.m_bClosed);
+        std::vector<QByteArray> vecExpected = vecBefore;
+        if (c.m_bClosed) {
+            vecExpected.push_back(kOffline);
+            if (c.m_bClient)
+                vecExpected.push_back(ClosedLine("Alice"));
+            EXPECT_TRUE(IsFree(nPort));
+        }
+        EXPECT_EQ(ServerLog(), vecExpected);
+        // The closing sequence saves the placement only when the window closes.
+        EXPECT_EQ(Settings().GetProfileBinary("Settings", "WindowPos").isEmpty(), !c.m_bClosed);
+    }
+}

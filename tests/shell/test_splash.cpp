@@ -1,0 +1,120 @@
+// The splash window: at most one at a time, closed by its timer, a click or CloseSplash, and
+// the outline it is cut to.
+
+#include "shell/CSplashWnd.h"
+
+#include "tests/service/CTestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace {
+
+CSplashWnd* ShownSplash()
+{
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (auto* pSplash = qobject_cast<CSplashWnd*>(pWidget); pSplash && pSplash->isVisible())
+            return pSplash;
+    }
+    return nullptr;
+}
+
+class Splash : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        CloseSplash();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+} // namespace
+
+TEST_F(Splash, OneAtATime)
+{
+    ASSERT_FALSE(IsSplashShown());
+    EXPECT_FALSE(CloseSplash());
+    EXPECT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
+    EXPECT_TRUE(IsSplashShown());
+    CSplashWnd* pSplash = ShownSplash();
+    ASSERT_NE(pSplash, nullptr);
+    EXPECT_EQ(pSplash->size(), QSize(285, 287));
+    const QPoint ptCentre = QApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((pSplash->geometry().center() - ptCentre).manhattanLength(), 2);
+    EXPECT_FALSE(pSplash->mask().isEmpty());
+    EXPECT_FALSE(DisplaySplash(CSplashWnd::kAboutMs));
+
+    EXPECT_TRUE(CloseSplash());
+    EXPECT_FALSE(IsSplashShown());
+    EXPECT_FALSE(CloseSplash());
+    EXPECT_TRUE(PumpUntil([] { return ShownSplash() == nullptr; }));
+    // A later call shows it again.
+    EXPECT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
+    EXPECT_TRUE(IsSplashShown());
+}
+
+TEST_F(Splash, ClosedByItsTimerOrAClick)
+{
+    ASSERT_TRUE(DisplaySplash(50));
+    EXPECT_TRUE(PumpUntil([] { return !IsSplashShown(); }));
+    EXPECT_EQ(ShownSplash(), nullptr);
+
+    ASSERT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
+    CSplashWnd* pSplash = ShownSplash();
+    ASSERT_NE(pSplash, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(150, 100),
+                      pSplash->mapToGlobal(QPointF(150, 100)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(pSplash, &press);
+    EXPECT_TRUE(PumpUntil([] { return !IsSplashShown(); }));
+    EXPECT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
+}
+
+TEST(SplashOutline, ParsesOneRectanglePerLine)
+{
+    struct SCase
+    {
+        const char* m_pszData;
+        QRegion m_region;
+    };
+    const SCase arrCases[] = {
+        {"0 0 10 5", QRegion(0, 0, 10, 5)},
+        {"  3   4 5  6 \r\n", QRegion(3, 4, 5, 6)},
+        {"-3 -4 5 6", QRegion(-3, -4, 5, 6)},
+        {"0 0 10 5\n0 5 20 5\n", QRegion(0, 0, 10, 5) + QRegion(0, 5, 20, 5)},
+        {"", QRegion()},
+        {"1 2 3", QRegion()},
+        {"1 2 3 4 5", QRegion()},
+        {"a 2 3 4", QRegion()},
+        {"1 2 3 4x", QRegion()},
+        {"0 0 0 5", QRegion()},
+        {"0 0 5 0", QRegion()},
+        {"0 0 -5 5", QRegion()},
+        {"bad\n0 0 0 5\n2 2 4 4\n", QRegion(2, 2, 4, 4)},
+    };
+    for (const SCase& c : arrCases) {
+        SCOPED_TRACE(c.m_pszData);
+        EXPECT_EQ(CSplashWnd::ParseOutline(c.m_pszData), c.m_region);
+    }
+}
+
+TEST(SplashOutline, ProgramOutlineFitsThePicture)
+{
+    QFile file(QStringLiteral(":/program/splash/148.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    const QRegion region = CSplashWnd::ParseOutline(data);
+    ASSERT_FALSE(region.isEmpty());
+    EXPECT_TRUE(QRect(0, 0, 285, 287).contains(region.boundingRect()));
+    EXPECT_FALSE(region.contains(QPoint(0, 0))); // the outline is not the whole rectangle
+    for (const QByteArray& line : data.split('\n')) {
+        if (!line.trimmed().isEmpty()) {
+            EXPECT_FALSE(CSplashWnd::ParseOutline(line).isEmpty()) << line.constData();
+        }
+    }
+}
