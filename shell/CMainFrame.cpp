@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -307,6 +308,11 @@ void CMainFrame::ReloadMenu()
     m_pCommands->LoadPrompts(CResourceModule::Current());
     CMenuBuilder(*m_pCommands, CResourceModule::Current())
         .BuildMenuBar(menuBar(), IDR_MAINFRAME, IDR_MENU_IMAGES);
+    // States are fresh whenever a menu opens, not only on the refresh timer.
+    for (QAction* pAction : menuBar()->actions()) {
+        if (QMenu* pMenu = pAction->menu())
+            connect(pMenu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+    }
 }
 
 void CMainFrame::RetitleViews()
