@@ -31,7 +31,11 @@ CStatusPanes::CStatusPanes(QStatusBar* pBar) : QObject(pBar)
 {
     m_pReady = new QLabel(LoadString(IDS_READY), pBar);
     pBar->addWidget(m_pReady, 1);
-    m_pState = AddPane(pBar, IDS_STATE_PANE, 40);
+    // 40 pixels as designed, widened where this desktop's font would cut "Online"/"Offline".
+    const QFontMetrics metrics(pBar->font());
+    const int nStateWidth = std::max({40, metrics.horizontalAdvance(LoadString(IDS_ONLINE)) + 10,
+                                      metrics.horizontalAdvance(LoadString(IDS_OFFLINE)) + 10});
+    m_pState = AddPane(pBar, IDS_STATE_PANE, nStateWidth);
     m_pClients = AddPane(pBar, IDS_CLIENTS_PANE);
     m_pCom = AddPane(pBar, IDS_COM_PANE);
     m_pClock = AddPane(pBar, IDS_TIME_PANE);
