@@ -1,0 +1,128 @@
+#include "UsersTestHelpers.h"
+
+#include "views/CClientInfosView.h"
+#include "views/CClientMessagesView.h"
+#include "views/EmptyNotice.h"
+
+#include <QAbstractItemView>
+#include <QCoreApplication>
+#include <QPixmap>
+
+#include <algorithm>
+
+namespace {
+
+// Paints nothing but the empty-list notice, as a view's viewport does when it has no rows.
+class CNoticeWidget : public QWidget
+{
+public:
+    explicit CNoticeWidget(QString strText) : m_strText(std::move(strText)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { PaintEmptyNotice(*this, m_strText); }
+
+private:
+    QString m_strText;
+};
+
+} // namespace
+
+IconProvider CFakeIcons::Provider()
+{
+    return [this](int nIconId) {
+        auto it = m_mapIcons.find(nIconId);
+        if (it == m_mapIcons.end()) {
+            QPixmap pixmap(16, 16);
+            pixmap.fill(QColor::fromRgb(static_cast<QRgb>(nIconId) * 0x10307));
+            it = m_mapIcons.emplace(nIconId, QIcon(pixmap)).first;
+        }
+        return it->second;
+    };
+}
+
+const CClientList* CFakeRoutes::GetClientList() const
+{
+    return m_bRunning && !m_lstClients.empty() ? &m_lstClients : nullptr;
+}
+
+void CFakeRoutes::ShowUserDetails(const QString& strAddress, const QString& strPort,
+                                  const QString& strCount, std::time_t tConnect)
+{
+    m_lstCalls << QStringLiteral("details %1 %2 %3").arg(strAddress, strPort, strCount);
+    if (m_pInfos)
+        m_pInfos->ShowUserDetails(strAddress, strPort, strCount, tConnect);
+}
+
+void CFakeRoutes::ShowUserMessages(const QByteArrayList& lstMessages)
+{
+    m_lstCalls << QStringLiteral("messages %1").arg(lstMessages.size());
+    if (m_pMessages)
+        m_pMessages->ShowUserMessages(lstMessages);
+}
+
+void CFakeRoutes::ClearUserViews()
+{
+    m_lstCalls << QStringLiteral("clear");
+    if (m_pInfos)
+        m_pInfos->DeleteAllItems();
+    if (m_pMessages)
+        m_pMessages->DeleteAllItems();
+}
+
+void CFakeRoutes::KickUser(const QByteArray& strName)
+{
+    m_lstKicked << strName;
+}
+
+void CFakeRoutes::SendPrivateMessage(const QByteArray& strName, const QByteArray& strText)
+{
+    m_arrSent.emplace_back(strName, strText);
+}
+
+QString CFakeRoutes::GetUserDetailsText() const
+{
+    return m_pInfos ? m_pInfos->GetUserDetailsText() : QString();
+}
+
+CClientRecord& CFakeRoutes::AddUser(const QByteArray& strName, int nIcon, int nPort,
+                                    QByteArrayList lstMessages)
+{
+    auto pRecord = std::make_unique<CClientRecord>();
+    pRecord->m_strName = strName;
+    pRecord->m_nIcon = nIcon;
+    pRecord->m_nPort = nPort;
+    pRecord->m_strAddress = "10.0.0." + QByteArray::number(nPort - 1000);
+    pRecord->m_tConnect = 1000000;
+    pRecord->m_lstMessages = std::move(lstMessages);
+    m_lstClients.push_back(std::move(pRecord));
+    return *m_lstClients.back();
+}
+
+void CFakeRoutes::RemoveUser(const QByteArray& strName)
+{
+    std::erase_if(m_lstClients, [&](const std::unique_ptr<CClientRecord>& pRecord) {
+        return pRecord->m_strName == strName;
+    });
+}
+
+QImage ViewportImage(QAbstractItemView& view)
+{
+    return view.viewport()->grab().toImage();
+}
+
+QImage EmptyNoticeImage(QAbstractItemView& view, const QString& strText)
+{
+    CNoticeWidget notice(strText);
+    notice.setAttribute(Qt::WA_DontShowOnScreen);
+    notice.setPalette(view.viewport()->palette());
+    notice.setFont(view.viewport()->font());
+    notice.resize(view.viewport()->size());
+    return notice.grab().toImage();
+}
+
+void ShowView(QAbstractItemView& view)
+{
+    view.resize(500, 300);
+    view.show();
+    QCoreApplication::processEvents();
+}

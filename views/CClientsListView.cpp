@@ -1,0 +1,250 @@
+#include "views/CClientsListView.h"
+
+#include "platform/CResourceModule.h"
+#include "platform/CodePage.h"
+#include "platform/StringIds.h"
+#include "platform/TextFormat.h"
+#include "platform/gui/CCommandSet.h"
+#include "platform/gui/CMenuBuilder.h"
+#include "views/EmptyNotice.h"
+#include "views/IUserRoutes.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+
+namespace {
+
+constexpr int kImageSize = 16;
+constexpr int kTabTitleId = 32847;  // "Client's"
+constexpr int kEmptyListId = 32888; // "Empty from client's"
+constexpr int kKickQuestionId = 32900;
+
+} // namespace
+
+CClientsListView::CClientsListView(const IconProvider& fnIcons, QWidget* pParent)
+    : QTableView(pParent), m_pModel(new CClientsListModel(this)), m_pCommands(new CCommandSet(this))
+{
+    m_pModel->SetIconProvider(fnIcons);
+    setModel(m_pModel);
+
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false); // the model keeps its own order
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    setIconSize(QSize(kImageSize, kImageSize));
+
+    QHeaderView* pRows = verticalHeader();
+    pRows->hide();
+    pRows->setSectionResizeMode(QHeaderView::Fixed);
+    pRows->setDefaultSectionSize(std::max(fontMetrics().height(), kImageSize) + 4);
+
+    QHeaderView* pColumns = horizontalHeader();
+    pColumns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    pColumns->setHighlightSections(false);
+    pColumns->setSectionsClickable(true);
+    pColumns->setSectionsMovable(false);
+    pColumns->setStretchLastSection(false);
+    pColumns->setSectionResizeMode(QHeaderView::Interactive);
+    pColumns->setMinimumSectionSize(0);
+    pColumns->resizeSection(0, kBuiltInWidth);
+    connect(pColumns, &QHeaderView::sectionClicked, this, [this] { OnHeaderClicked(); });
+
+    connect(m_pCommands, &CCommandSet::commandTriggered, this, &CClientsListView::OnCommand);
+
+    m_fnConfirmKick = [this](const QString& strQuestion) {
+        return QMessageBox::warning(this, LoadString(IDS_APP_TITLE), strQuestion,
+                                    QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::No) == QMessageBox::Yes;
+    };
+    m_fnPopupMenu = [](QMenu& menu, const QPoint& ptGlobal) { menu.exec(ptGlobal); };
+}
+
+CClientsListView::~CClientsListView() = default;
+
+void CClientsListView::RefreshUsers(const CClientList& lstClients)
+{
+    const int nSelected = SelectedRow();
+    m_pModel->Reset(lstClients, m_bSortAscending);
+    if (m_pRoutes)
+        m_pRoutes->ClearUserViews();
+    // By position, not by name: after someone above it joined or left, the row at the same
+    // index belongs to another user, and that user is shown.
+    if (nSelected >= 0 && nSelected < m_pModel->rowCount()) {
+        selectionModel()->setCurrentIndex(m_pModel->index(nSelected, 0),
+                                          QItemSelectionModel::ClearAndSelect |
+                                              QItemSelectionModel::Rows);
+        ShowSelectedUser();
+    }
+    viewport()->update();
+}
+
+QByteArray CClientsListView::GetSelectedUserName() const
+{
+    return m_pModel->Name(SelectedRow());
+}
+
+int CClientsListView::SelectedRow() const
+{
+    const QModelIndexList lstRows = selectionModel()->selectedRows();
+    if (lstRows.isEmpty())
+        return -1;
+    int nRow = lstRows.front().row();
+    for (const QModelIndex& index : lstRows)
+        nRow = std::min(nRow, index.row());
+    return nRow;
+}
+
+QString CClientsListView::GetUserDetailsText() const
+{
+    return m_pRoutes ? m_pRoutes->GetUserDetailsText() : QString();
+}
+
+void CClientsListView::ShowSelectedUser()
+{
+    if (m_pModel->rowCount() == 0 || !m_pRoutes)
+        return;
+    const QByteArray strName = GetSelectedUserName();
+    if (strName.isEmpty())
+        return;
+    const CClientList* pClients = m_pRoutes->GetClientList();
+    if (!pClients)
+        return;
+    // The registry is read at this moment, so what is shown is as fresh as the click.
+    for (const std::unique_ptr<CClientRecord>& pRecord : *pClients) {
+        if (!pRecord || pRecord->m_strName != strName)
+            continue;
+        m_pRoutes->ShowUserDetails(
+            CodePage::ToUnicode(pRecord->m_strAddress), QString::number(pRecord->m_nPort),
+            QString::number(pRecord->m_lstMessages.size()), pRecord->m_tConnect);
+        m_pRoutes->ShowUserMessages(pRecord->m_lstMessages);
+        return;
+    }
+}
+
+void CClientsListView::ReloadTitles()
+{
+    m_pModel->ReloadTitles();
+    viewport()->update();
+}
+
+void CClientsListView::SetIconProvider(const IconProvider& fnIcons)
+{
+    m_pModel->SetIconProvider(fnIcons);
+}
+
+void CClientsListView::OnHeaderClicked()
+{
+    m_bSortAscending = !m_bSortAscending;
+    // With the server stopped or nobody connected only the direction changes; the next
+    // refresh uses it.
+    if (!m_pRoutes)
+        return;
+    if (const CClientList* pClients = m_pRoutes->GetClientList())
+        RefreshUsers(*pClients);
+}
+
+void CClientsListView::OnContextMenu(const QPoint& ptGlobal)
+{
+    const int nSelected = SelectedRow();
+    if (m_pModel->rowCount() == 0 || nSelected < 0)
+        return;
+    const QRect rectRow = visualRect(m_pModel->index(nSelected, 0));
+    if (!rectRow.contains(viewport()->mapFromGlobal(ptGlobal)))
+        return;
+    // Loaded anew each time, so it is always in the current language.
+    QMenu menu(window());
+    if (!CMenuBuilder(*m_pCommands, CResourceModule::Current())
+             .BuildPopup(&menu, kMenuId, kMenuImagesId))
+        return;
+    for (QAction* pAction : menu.actions())
+        pAction->setEnabled(true);
+    if (m_fnPopupMenu)
+        m_fnPopupMenu(menu, ptGlobal);
+}
+
+void CClientsListView::OnSendPrivateMessage()
+{
+    const QByteArray strName = GetSelectedUserName();
+    if (strName.isEmpty() || !m_fnAskMessage)
+        return;
+    // The text goes on exactly as typed, an empty one too.
+    const std::optional<QString> strText = m_fnAskMessage();
+    if (strText && m_pRoutes)
+        m_pRoutes->SendPrivateMessage(strName, CodePage::FromUnicode(*strText));
+}
+
+void CClientsListView::OnKickUser()
+{
+    const QByteArray strName = GetSelectedUserName();
+    if (strName.isEmpty())
+        return;
+    const QString strQuestion =
+        TextFormat::Fill(LoadString(kKickQuestionId), {CodePage::ToUnicode(strName)});
+    if (m_fnConfirmKick && m_fnConfirmKick(strQuestion) && m_pRoutes)
+        m_pRoutes->KickUser(strName);
+}
+
+void CClientsListView::OnCommand(int nCommandId)
+{
+    if (nCommandId == kSendPrivateCommand)
+        OnSendPrivateMessage();
+    else if (nCommandId == kKickCommand)
+        OnKickUser();
+}
+
+QString CClientsListView::ListTitle() const
+{
+    return LoadString(kTabTitleId);
+}
+
+QStringList CClientsListView::ColumnTitles() const
+{
+    return {m_pModel->headerData(0, Qt::Horizontal).toString()};
+}
+
+QList<QStringList> CClientsListView::RowTexts() const
+{
+    QList<QStringList> lstRows;
+    lstRows.reserve(m_pModel->rowCount());
+    for (int r = 0; r < m_pModel->rowCount(); ++r)
+        lstRows.append({m_pModel->index(r, 0).data().toString()});
+    return lstRows;
+}
+
+bool CClientsListView::HasRows() const
+{
+    return m_pModel->rowCount() > 0;
+}
+
+void CClientsListView::mousePressEvent(QMouseEvent* pEvent)
+{
+    QTableView::mousePressEvent(pEvent);
+    // A press on no row clears the selection, with either button.
+    if (!indexAt(pEvent->position().toPoint()).isValid())
+        clearSelection();
+    // Only a left click shows the user; a right click merely selects the row.
+    if (pEvent->button() == Qt::LeftButton)
+        ShowSelectedUser();
+}
+
+void CClientsListView::contextMenuEvent(QContextMenuEvent* pEvent)
+{
+    // A request from the keyboard has no pointer inside a row and opens nothing.
+    if (pEvent->reason() != QContextMenuEvent::Keyboard)
+        OnContextMenu(pEvent->globalPos());
+    pEvent->accept();
+}
+
+void CClientsListView::paintEvent(QPaintEvent* pEvent)
+{
+    QTableView::paintEvent(pEvent);
+    if (m_pModel->rowCount() == 0)
+        PaintEmptyNotice(*viewport(), LoadString(kEmptyListId));
+}
