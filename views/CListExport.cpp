@@ -1,0 +1,201 @@
+#include "views/CListExport.h"
+
+#include "platform/CResourceModule.h"
+#include "platform/CodePage.h"
+#include "platform/StringIds.h"
+#include "platform/TextFormat.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QRegularExpression>
+
+namespace {
+
+enum EExportStringId : int
+{
+    IDS_DEFAULT_EXTENSION = 32859,
+    IDS_TEXT_FILTER = 32860,
+    IDS_CANNOT_CREATE = 32861,
+    IDS_DASHED_LINE = 32864,
+    IDS_EMPTY_SAVE = 32865,
+    // "Unable to write file %s.  Operation failed."; while a module lacks it, the message of
+    // 32861 stands in.
+    IDS_WRITE_FAILED = 32905,
+};
+
+// A cell of a row, empty when the row is shorter.
+QString Cell(const QStringList& lstRow, int nColumn)
+{
+    return lstRow.value(nColumn);
+}
+
+QString Title(const IListSource& source, int nColumn)
+{
+    return source.ColumnTitles().value(nColumn);
+}
+
+} // namespace
+
+CListExport::EResult CListExport::SaveAs(const IListSource& source, const FileLayout& fnLayout,
+                                         bool bCountsAsEmpty, QWidget* pDialogParent)
+{
+    if (bCountsAsEmpty || !source.HasRows()) {
+        RunMessageBox(QMessageBox::Warning, LoadString(IDS_EMPTY_SAVE), pDialogParent);
+        return EResult::Empty;
+    }
+
+    SSaveRequest request;
+    request.m_strInitialPath = m_strRememberedPath;
+    request.m_lstFilters = DialogFilters(LoadString(IDS_TEXT_FILTER));
+    request.m_strDefaultSuffix = DefaultSuffix(LoadString(IDS_DEFAULT_EXTENSION));
+    const QString strPath =
+        m_fnChooseFile ? m_fnChooseFile(request) : RunSaveDialog(request, pDialogParent);
+    if (strPath.isEmpty())
+        return EResult::Cancelled;
+    // Remembered before the file is opened, so a path that fails is still offered next time.
+    m_strRememberedPath = strPath;
+
+    const EResult result = WriteFile(strPath, fnLayout(source));
+    if (result == EResult::CannotCreate) {
+        RunMessageBox(QMessageBox::Critical,
+                      TextFormat::Fill(LoadString(IDS_CANNOT_CREATE), {strPath}), pDialogParent);
+    } else if (result == EResult::WriteFailed) {
+        QString strPattern = LoadString(IDS_WRITE_FAILED);
+        if (strPattern.isEmpty())
+            strPattern = LoadString(IDS_CANNOT_CREATE);
+        RunMessageBox(QMessageBox::Critical, TextFormat::Fill(strPattern, {strPath}),
+                      pDialogParent);
+    }
+    return result;
+}
+
+QByteArray CListExport::LogFile(const IListSource& source)
+{
+    const QString strDashes = LoadString(IDS_DASHED_LINE);
+    QString strText = TextFormat::Fill(QStringLiteral("%s - %s\n%s"),
+                                       {LoadString(IDS_APP_TITLE), source.ListTitle(), strDashes});
+    strText += TextFormat::Fill(QStringLiteral("%s\t\t     %s\t\t%s\n"),
+                                {Title(source, 0), Title(source, 1), Title(source, 2)});
+    strText += strDashes;
+    const QString strRowFormat = QStringLiteral("%s  %s\t\t%s\n");
+    for (const QStringList& lstRow : source.RowTexts())
+        strText +=
+            TextFormat::Fill(strRowFormat, {Cell(lstRow, 0), Cell(lstRow, 1), Cell(lstRow, 2)});
+    return FileBytes(strText);
+}
+
+QByteArray CListExport::UsersFile(const IListSource& source)
+{
+    const QString strDashes = LoadString(IDS_DASHED_LINE);
+    QString strText = TextFormat::Fill(QStringLiteral("%s - %s\n%s"),
+                                       {LoadString(IDS_APP_TITLE), source.ListTitle(), strDashes});
+    strText += Title(source, 0) + QLatin1Char('\n');
+    strText += strDashes;
+    for (const QStringList& lstRow : source.RowTexts())
+        strText += Cell(lstRow, 0) + QLatin1Char('\n');
+    return FileBytes(strText);
+}
+
+QByteArray CListExport::HistoryFile(const IListSource& source, const QString& strUserName,
+                                    const QString& strDetails)
+{
+    const QString strDashes = LoadString(IDS_DASHED_LINE);
+    QString strText = TextFormat::Fill(QStringLiteral("%s - Client:%s\n%s"),
+                                       {LoadString(IDS_APP_TITLE), strUserName, strDashes});
+    strText += strDetails + QLatin1Char('\n');
+    strText += strDashes;
+    strText +=
+        TextFormat::Fill(QStringLiteral("%s\t\t    %s\n"), {Title(source, 0), Title(source, 1)});
+    strText += strDashes;
+    const QString strRowFormat = QStringLiteral("%s  %s\n");
+    for (const QStringList& lstRow : source.RowTexts())
+        strText += TextFormat::Fill(strRowFormat, {Cell(lstRow, 0), Cell(lstRow, 1)});
+    return FileBytes(strText);
+}
+
+QByteArray CListExport::FileBytes(const QString& strText)
+{
+    const QByteArray bytes = CodePage::FromUnicode(strText);
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.count('\n'));
+    for (const char c : bytes) {
+        if (c == '\n')
+            out.append('\r');
+        out.append(c);
+    }
+    return out;
+}
+
+QStringList CListExport::DialogFilters(const QString& strFilterString)
+{
+    QStringList lstParts = strFilterString.split(QLatin1Char('|'));
+    QStringList lstFilters;
+    for (qsizetype i = 0; i + 1 < lstParts.size(); i += 2) {
+        QString strName = lstParts[i].trimmed();
+        const QString strPatterns = lstParts[i + 1].trimmed();
+        if (strName.isEmpty() || strPatterns.isEmpty())
+            break; // the "||" that ends the list
+        QStringList lstPatterns = strPatterns.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& strPattern : lstPatterns) {
+            strPattern = strPattern.trimmed();
+            if (strPattern == QLatin1String("*.*"))
+                strPattern = QStringLiteral("*");
+        }
+        const QString strQtPatterns = lstPatterns.join(QLatin1Char(' '));
+        // The name usually shows its patterns in parentheses already; the dialog reads the
+        // patterns from there, so they are replaced rather than added a second time.
+        static const QRegularExpression s_reShown(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+        strName.remove(s_reShown);
+        lstFilters << QStringLiteral("%1 (%2)").arg(strName, strQtPatterns);
+    }
+    return lstFilters;
+}
+
+QString CListExport::DefaultSuffix(const QString& strDefaultExtension)
+{
+    QString strSuffix = strDefaultExtension.trimmed();
+    const qsizetype nDot = strSuffix.lastIndexOf(QLatin1Char('.'));
+    if (nDot >= 0)
+        strSuffix = strSuffix.mid(nDot + 1);
+    if (strSuffix.contains(QLatin1Char('*')) || strSuffix.contains(QLatin1Char('?')))
+        return {};
+    return strSuffix;
+}
+
+CListExport::EResult CListExport::WriteFile(const QString& strPath, const QByteArray& bytes)
+{
+    QFile file(strPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return EResult::CannotCreate;
+    // A full disk often shows only when the buffer is flushed, so every step is checked.
+    const bool bWritten = file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    return bWritten && file.error() == QFileDevice::NoError ? EResult::Saved : EResult::WriteFailed;
+}
+
+QString CListExport::RunSaveDialog(const SSaveRequest& request, QWidget* pParent) const
+{
+    QFileDialog dialog(pParent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
+    dialog.setNameFilters(request.m_lstFilters);
+    dialog.setDefaultSuffix(request.m_strDefaultSuffix);
+    if (!request.m_strInitialPath.isEmpty())
+        dialog.selectFile(request.m_strInitialPath);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.selectedFiles().value(0);
+}
+
+void CListExport::RunMessageBox(QMessageBox::Icon icon, const QString& strText,
+                                QWidget* pParent) const
+{
+    if (m_fnShowMessage) {
+        m_fnShowMessage(icon, strText);
+        return;
+    }
+    QMessageBox box(icon, CResourceModule::Default().String(IDS_APP_NAME), strText, QMessageBox::Ok,
+                    pParent);
+    box.exec();
+}
