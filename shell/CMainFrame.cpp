@@ -14,14 +14,19 @@
 #include "shell/CLocalHostInfo.h"
 #include "shell/COptionsDlg.h"
 #include "shell/CParametersBar.h"
+#include "shell/CSendMessageDlg.h"
 #include "shell/CSplashWnd.h"
 #include "shell/CSplitterTracker.h"
 #include "shell/CStatusPanes.h"
 #include "shell/CommandIds.h"
+#include "views/CClientInfosView.h"
+#include "views/CClientMessagesView.h"
 #include "views/CClientsComView.h"
+#include "views/CClientsListView.h"
 #include "views/CServerComView.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -83,6 +88,10 @@ CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
         statusBar()->hide();
 
     SetTrayIcon(Icon(IDR_MAINFRAME));
+    // Also when a saved French could not be loaded and SetLanguage stopped before the tray.
+    SetTrayTip(LoadString(IDS_APP_NAME));
+    CMenuBuilder(*m_pCommands, CResourceModule::Current())
+        .BuildPopup(TrayMenu(), IDR_TRAY_MENU, IDR_MENU_IMAGES);
     SetMinimizeToTray(m_settings.GetInt(Setting::MinimizeToTray) != 0);
     SetOnTop(m_bOnTop);
 
@@ -116,13 +125,36 @@ void CMainFrame::BuildLayout()
 
     // Users list on the left, user details above the message history on the right.
     auto* pClients = new QSplitter(Qt::Horizontal, m_pMainTabs);
-    auto* pUsers = new QWidget(pClients);
+    m_pClientsListView = new CClientsListView(Icon, pClients);
     auto* pRight = new QSplitter(Qt::Vertical, pClients);
-    auto* pDetails = new QWidget(pRight);
-    auto* pHistory = new QWidget(pRight);
-    pUsers->setObjectName(QStringLiteral("ClientsListView"));
-    pDetails->setObjectName(QStringLiteral("ClientInfosView"));
-    pHistory->setObjectName(QStringLiteral("ClientMessagesView"));
+    m_pClientInfosView = new CClientInfosView(Icon, pRight);
+    m_pClientMessagesView = new CClientMessagesView(m_settings, Icon, pRight);
+    m_pClientsListView->setObjectName(QStringLiteral("ClientsListView"));
+    m_pClientInfosView->setObjectName(QStringLiteral("ClientInfosView"));
+    m_pClientMessagesView->setObjectName(QStringLiteral("ClientMessagesView"));
+    m_pClientsListView->SetRoutes(this);
+    m_pActiveClientsView = m_pClientsListView;
+    m_listCommands.AddView(m_pClientsComView, CListExport::LogFile);
+    m_listCommands.AddView(m_pServerComView, CListExport::LogFile);
+    m_listCommands.AddView(m_pClientsListView, CListExport::UsersFile);
+    m_listCommands.AddView(m_pClientMessagesView, {});
+    m_listCommands.SetHistoryView(m_pClientMessagesView);
+    // The Client's tab's active view is the one the operator last worked in.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* pNow) {
+        for (QWidget* p = pNow; p; p = p->parentWidget()) {
+            if (p == m_pClientsListView || p == m_pClientInfosView || p == m_pClientMessagesView) {
+                m_pActiveClientsView = static_cast<QAbstractItemView*>(p);
+                return;
+            }
+        }
+    });
+    m_pClientMessagesView->SetUsersView(m_pClientsListView);
+    m_pClientsListView->m_fnAskMessage = []() -> std::optional<QString> {
+        CSendMessageDlg dialog;
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.GetMessageText();
+    };
     pClients->setSizes({150, 600});
     pRight->setSizes({35, 400});
     pClients->setStretchFactor(1, 1);
@@ -222,6 +254,14 @@ void CMainFrame::OnCommand(int nCommandId)
         dialog.exec();
         break;
     }
+    case ID_FILE_SAVE_AS:
+        if (QAbstractItemView* pView = ActiveListView())
+            m_listCommands.SaveAs(pView, this);
+        break;
+    case ID_FILE_PRINT:
+        if (QAbstractItemView* pView = ActiveListView())
+            m_listCommands.Print(pView, *m_pPrinter, this);
+        break;
     case ID_WINDOW_SPLIT:
         if (m_pMainTabs->currentIndex() == 1)
             CSplitterTracker::Track(qobject_cast<QSplitter*>(m_pMainTabs->currentWidget()));
@@ -248,15 +288,14 @@ void CMainFrame::UpdateCommandStates()
     m_pCommands->Action(ID_VIEW_TOOLBAR)->setChecked(m_pToolBar->isVisible());
     m_pCommands->Action(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisible());
     m_pCommands->Action(ID_ON_TOP)->setChecked(m_bOnTop);
-    m_pCommands->Action(ID_LANGUAGE_ENGLISH)
-        ->setChecked(&CResourceModule::Current() == &CResourceModule::Default());
+    m_pCommands->Action(ID_LANGUAGE_ENGLISH)->setChecked(m_nLanguage != 0);
+    m_pCommands->Action(ID_LANGUAGE_FRENCH)->setChecked(m_nLanguage == 0);
+    m_pCommands->Action(ID_LANGUAGE_FRENCH)->setEnabled(LanguageModules::IsFrenchAvailable());
     m_pCommands->Action(ID_WINDOW_SPLIT)->setEnabled(m_pMainTabs->currentIndex() == 1);
-    const bool bHasRows = m_pServerTabs->currentWidget() == m_pServerComView
-                              ? m_pServerComView->HasRows()
-                              : m_pClientsComView->HasRows();
-    const bool bLogShown = m_pMainTabs->currentIndex() == 0;
-    m_pCommands->Action(ID_FILE_SAVE_AS)->setEnabled(bLogShown && bHasRows);
-    m_pCommands->Action(ID_FILE_PRINT)->setEnabled(bLogShown && bHasRows);
+    const auto* pList = dynamic_cast<const IListSource*>(ActiveListView());
+    const bool bHasRows = pList && pList->HasRows();
+    m_pCommands->Action(ID_FILE_SAVE_AS)->setEnabled(bHasRows);
+    m_pCommands->Action(ID_FILE_PRINT)->setEnabled(bHasRows);
     m_pPanes->Update(m_bRunning, m_pListener ? m_pListener->GetClientCount() : 0,
                      m_pListener ? m_pListener->GetMessageCount() : 0);
 }
@@ -265,6 +304,16 @@ void CMainFrame::OnTimer()
 {
     m_pPanes->UpdateClock();
     SetMinimizeToTray(m_settings.GetInt(Setting::MinimizeToTray) != 0);
+}
+
+QAbstractItemView* CMainFrame::ActiveListView() const
+{
+    if (m_pMainTabs->currentIndex() == 0)
+        return m_pServerTabs->currentWidget() == m_pServerComView
+                   ? static_cast<QAbstractItemView*>(m_pServerComView)
+                   : static_cast<QAbstractItemView*>(m_pClientsComView);
+    // The user details view offers neither command.
+    return m_pActiveClientsView == m_pClientInfosView ? nullptr : m_pActiveClientsView;
 }
 
 void CMainFrame::SetOnTop(bool bOnTop)
@@ -323,6 +372,9 @@ void CMainFrame::RetitleViews()
     m_pServerTabs->setTabText(1, LoadString(IDS_SERVER_COM_TAB));
     m_pClientsComView->ReloadTitles();
     m_pServerComView->ReloadTitles();
+    m_pClientsListView->ReloadTitles();
+    m_pClientInfosView->ReloadTitles();
+    m_pClientMessagesView->ReloadTitles();
     m_pBannerBar->SetText(LoadString(IDS_APP_NAME));
 }
 
@@ -392,9 +444,31 @@ void CMainFrame::ShowClientEvent(std::time_t tTime, const QByteArray& strName, i
     m_pClientsComView->AddEntry(LogEntry::Make(tTime, strName, nIcon, strText));
 }
 
-void CMainFrame::RefreshUsers(const CClientList&)
+void CMainFrame::RefreshUsers(const CClientList& lstClients)
 {
-    // The users list view arrives with the users tab; the status panes follow on their own.
+    m_pClientsListView->RefreshUsers(lstClients);
+}
+
+void CMainFrame::ShowUserDetails(const QString& strAddress, const QString& strPort,
+                                 const QString& strCount, std::time_t tConnect)
+{
+    m_pClientInfosView->ShowUserDetails(strAddress, strPort, strCount, tConnect);
+}
+
+void CMainFrame::ShowUserMessages(const QByteArrayList& lstMessages)
+{
+    m_pClientMessagesView->ShowUserMessages(lstMessages);
+}
+
+void CMainFrame::ClearUserViews()
+{
+    m_pClientInfosView->DeleteAllItems();
+    m_pClientMessagesView->DeleteAllItems();
+}
+
+QString CMainFrame::GetUserDetailsText() const
+{
+    return m_pClientInfosView->GetUserDetailsText();
 }
 
 const CClientList* CMainFrame::GetClientList() const

@@ -2,7 +2,9 @@
 
 #include "service/CServerSocket.h"
 #include "service/IServiceRoutes.h"
+#include "shell/CListCommands.h"
 #include "shell/CMainTray.h"
+#include "views/IUserRoutes.h"
 
 #include <QTimer>
 
@@ -11,11 +13,15 @@
 class CBannerBar;
 class CCommandSet;
 class CResourceModule;
+class CClientInfosView;
+class CClientMessagesView;
 class CClientsComView;
+class CClientsListView;
 class CParametersBar;
 class CServerComView;
 class CSettingsStore;
 class CStatusPanes;
+class QAbstractItemView;
 class QPrinter;
 class QTabWidget;
 class QToolBar;
@@ -23,7 +29,7 @@ class QToolBar;
 // The program's main window and the only link between the chat service and the views: it
 // owns the running server, routes the service's events to the logs, and holds the bars,
 // the tabbed layout and the commands that act on the window itself.
-class CMainFrame : public CMainTray, public IServiceRoutes
+class CMainFrame : public CMainTray, public IServiceRoutes, public IUserRoutes
 {
     Q_OBJECT
 public:
@@ -36,9 +42,16 @@ public:
     void ShowClientEvent(std::time_t tTime, const QByteArray& strName, int nIcon,
                          const QByteArray& strText) override;
     void RefreshUsers(const CClientList& lstClients) override;
-    const CClientList* GetClientList() const;
-    void KickUser(const QByteArray& strName);
-    void SendPrivateMessage(const QByteArray& strName, const QByteArray& strText);
+
+    // Routes of the views.
+    const CClientList* GetClientList() const override;
+    void ShowUserDetails(const QString& strAddress, const QString& strPort, const QString& strCount,
+                         std::time_t tConnect) override;
+    void ShowUserMessages(const QByteArrayList& lstMessages) override;
+    void ClearUserViews() override;
+    void KickUser(const QByteArray& strName) override;
+    void SendPrivateMessage(const QByteArray& strName, const QByteArray& strText) override;
+    QString GetUserDetailsText() const override;
 
     // Server control.
     void OnStartServer();
@@ -61,6 +74,9 @@ public:
     CParametersBar* ParametersBar() const { return m_pParameters; }
     CServerComView* ServerComView() const { return m_pServerComView; }
     CClientsComView* ClientsComView() const { return m_pClientsComView; }
+    CClientsListView* ClientsListView() const { return m_pClientsListView; }
+    CClientInfosView* ClientInfosView() const { return m_pClientInfosView; }
+    CClientMessagesView* ClientMessagesView() const { return m_pClientMessagesView; }
     QTabWidget* MainTabs() const { return m_pMainTabs; }
     QTabWidget* ServerTabs() const { return m_pServerTabs; }
     CStatusPanes* StatusPanes() const { return m_pPanes; }
@@ -83,6 +99,8 @@ private:
     void UpdateCommandStates();
     void OnTimer();
     void SetOnTop(bool bOnTop);
+    // The list view that Save As and Print act on; null when the active view offers neither.
+    QAbstractItemView* ActiveListView() const;
 
     CSettingsStore& m_settings;
     CCommandSet* m_pCommands;
@@ -97,10 +115,15 @@ private:
     QTabWidget* m_pServerTabs = nullptr;
     CClientsComView* m_pClientsComView = nullptr;
     CServerComView* m_pServerComView = nullptr;
+    CClientsListView* m_pClientsListView = nullptr;
+    CClientInfosView* m_pClientInfosView = nullptr;
+    CClientMessagesView* m_pClientMessagesView = nullptr;
     std::unique_ptr<CServerSocket> m_pListener;
     bool m_bRunning = false;
     bool m_bOnTop = false;
-    std::unique_ptr<QPrinter> m_pPrinter; // the page set-up shared by every print
+    CListCommands m_listCommands;
+    QAbstractItemView* m_pActiveClientsView = nullptr; // last focused view of the Client's tab
+    std::unique_ptr<QPrinter> m_pPrinter;              // the page set-up shared by every print
     QTimer m_timerClock;
     QTimer m_timerStates;
 };

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QSplitter>
 
-
 // Moves a splitter's bar from the keyboard: the arrow keys move it, Enter keeps the new
 // position, Escape (or a click) puts it back.
 class CSplitterTracker : public QObject

@@ -11,7 +11,7 @@ qint64 ClientsFromPosition(int nIcon)
 
 CClientsComView::CClientsComView(CSettingsStore& settings, const IconProvider& fnIcons,
                                  QWidget* pParent)
-    : CLogView(settings, QString::fromLatin1(kSection), Images(), fnIcons, pParent)
+    : CLogView(settings, QString::fromLatin1(kSection), Images(), fnIcons, 32849, pParent)
 {
 }
 

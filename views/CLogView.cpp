@@ -14,9 +14,9 @@ constexpr int kImageSize = 16;
 } // namespace
 
 CLogView::CLogView(CSettingsStore& settings, QString strSection, SLogImages images,
-                   const IconProvider& fnIcons, QWidget* pParent)
+                   const IconProvider& fnIcons, int nTitleId, QWidget* pParent)
     : QTableView(pParent), m_pSettings(&settings), m_strSection(std::move(strSection)),
-      m_pModel(new CLogModel(std::move(images), this))
+      m_nTitleId(nTitleId), m_pModel(new CLogModel(std::move(images), this))
 {
     m_pModel->SetIconProvider(fnIcons);
     setModel(m_pModel);
@@ -88,4 +88,31 @@ void CLogView::paintEvent(QPaintEvent* pEvent)
     QTableView::paintEvent(pEvent);
     if (m_pModel->rowCount() == 0)
         PaintEmptyNotice(*viewport(), LoadString(IDS_EMPTY_LIST));
+}
+
+QString CLogView::ListTitle() const
+{
+    return LoadString(m_nTitleId);
+}
+
+QStringList CLogView::ColumnTitles() const
+{
+    QStringList lstTitles;
+    for (int nColumn = 0; nColumn < CLogModel::ColumnCount; ++nColumn)
+        lstTitles << m_pModel->headerData(nColumn, Qt::Horizontal, Qt::DisplayRole).toString();
+    return lstTitles;
+}
+
+QList<QStringList> CLogView::RowTexts() const
+{
+    m_pModel->Flush(); // queued lines count as rows
+    QList<QStringList> lstRows;
+    lstRows.reserve(m_pModel->rowCount());
+    for (int nRow = 0; nRow < m_pModel->rowCount(); ++nRow) {
+        QStringList lstCells;
+        for (int nColumn = 0; nColumn < CLogModel::ColumnCount; ++nColumn)
+            lstCells << m_pModel->data(m_pModel->index(nRow, nColumn), Qt::DisplayRole).toString();
+        lstRows << lstCells;
+    }
+    return lstRows;
 }

@@ -11,7 +11,7 @@ qint64 ServerFromPosition(int nIcon)
 
 CServerComView::CServerComView(CSettingsStore& settings, const IconProvider& fnIcons,
                                QWidget* pParent)
-    : CLogView(settings, QString::fromLatin1(kSection), Images(), fnIcons, pParent)
+    : CLogView(settings, QString::fromLatin1(kSection), Images(), fnIcons, 32848, pParent)
 {
 }
 
