@@ -1,5 +1,7 @@
 #include "views/CClientInfosView.h"
 
+#include "views/ColumnWidths.h"
+
 #include "platform/CResourceModule.h"
 #include "views/EmptyNotice.h"
 #include "views/ViewStringIds.h"
@@ -53,6 +55,7 @@ CClientInfosView::CClientInfosView(const IconProvider& fnIcons, QWidget* pParent
     pColumns->setMinimumSectionSize(0);
     for (int c = 0; c < CClientInfosModel::ColumnCount; ++c)
         pColumns->resizeSection(c, kBuiltInWidths[c]);
+    WidenToContentsOnce(*this, {0, 1, 2, 3});
 
     m_timerSession.setInterval(kTickMilliseconds);
     connect(&m_timerSession, &QTimer::timeout, this, &CClientInfosView::OnTimer);

@@ -48,7 +48,10 @@ CClientMessagesView::CClientMessagesView(CSettingsStore& settings, const IconPro
     pColumns->setMinimumSectionSize(0); // a column may be dragged down to nothing
     for (int c = 0; c < CClientMessagesModel::ColumnCount; ++c)
         pColumns->resizeSection(c, kBuiltInWidths[c]);
-    LoadColumnWidths(*pColumns, *m_pSettings, QString::fromLatin1(kSection));
+    // The message column is left as it is: a long line must not make it huge.
+    QList<int> lstFit = LoadColumnWidths(*pColumns, *m_pSettings, QString::fromLatin1(kSection));
+    lstFit.removeAll(pColumns->count() - 1);
+    WidenToContentsOnce(*this, lstFit);
 }
 
 CClientMessagesView::~CClientMessagesView()

@@ -48,7 +48,10 @@ CLogView::CLogView(CSettingsStore& settings, QString strSection, SLogImages imag
     pColumns->setMinimumSectionSize(0); // a column may be dragged down to nothing
     for (int c = 0; c < CLogModel::ColumnCount; ++c)
         pColumns->resizeSection(c, kBuiltInWidths[c]);
-    LoadColumnWidths(*pColumns, *m_pSettings, m_strSection);
+    // The message column is left as it is: a long line must not make it huge.
+    QList<int> lstFit = LoadColumnWidths(*pColumns, *m_pSettings, m_strSection);
+    lstFit.removeAll(pColumns->count() - 1);
+    WidenToContentsOnce(*this, lstFit);
 }
 
 CLogView::~CLogView()

@@ -3,6 +3,12 @@
 #include "platform/CSettingsStore.h"
 
 #include <QHeaderView>
+#include <QPointer>
+#include <QTableView>
+#include <QTimer>
+
+#include <array>
+#include <memory>
 
 #include <algorithm>
 
@@ -17,17 +23,46 @@ QString WidthName(int nColumn)
 
 } // namespace
 
-void LoadColumnWidths(QHeaderView& header, const CSettingsStore& settings,
-                      const QString& strSection)
+QList<int> LoadColumnWidths(QHeaderView& header, const CSettingsStore& settings,
+                            const QString& strSection)
 {
     const int nStored = settings.GetProfileInt(strSection, kCountName, 0);
-    const int nColumns = std::min(nStored, header.count());
-    for (int c = 0; c < nColumns; ++c) {
-        const int nWidth = settings.GetProfileInt(strSection, WidthName(c), -1);
+    QList<int> lstBuiltIn;
+    for (int c = 0; c < header.count(); ++c) {
+        const int nWidth = c < nStored ? settings.GetProfileInt(strSection, WidthName(c), -1) : -1;
         // The list takes a width as an unsigned 16-bit value: only the low 16 bits count.
         if (nWidth != -1)
             header.resizeSection(c, static_cast<quint16>(nWidth));
+        else
+            lstBuiltIn << c;
     }
+    return lstBuiltIn;
+}
+
+void WidenToContentsOnce(QTableView& view, const QList<int>& lstColumns)
+{
+    QAbstractItemModel* pModel = view.model();
+    if (lstColumns.isEmpty() || !pModel)
+        return;
+    // Rows arrive by insertion (the logs) or by a reset (views rebuilt whole).
+    auto pConnections = std::make_shared<std::array<QMetaObject::Connection, 2>>();
+    QPointer<QTableView> pView(&view);
+    const auto fnWiden = [pView, pModel, pConnections, lstColumns] {
+        if (pModel->rowCount() == 0)
+            return;
+        for (const QMetaObject::Connection& connection : *pConnections)
+            QObject::disconnect(connection);
+        // After the rows are laid out.
+        QTimer::singleShot(0, pView, [pView, lstColumns] {
+            auto* pItemView = static_cast<QAbstractItemView*>(pView.data());
+            for (int c : lstColumns)
+                pView->setColumnWidth(
+                    c, std::max(pView->columnWidth(c), pItemView->sizeHintForColumn(c)));
+        });
+    };
+    (*pConnections)[0] =
+        QObject::connect(pModel, &QAbstractItemModel::rowsInserted, &view, fnWiden);
+    (*pConnections)[1] = QObject::connect(pModel, &QAbstractItemModel::modelReset, &view, fnWiden);
 }
 
 void SaveColumnWidths(const QHeaderView& header, CSettingsStore& settings,
