@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
 
 namespace LanguageModules {
 
@@ -13,12 +13,16 @@ QString FrenchModulePath()
 
 bool IsFrenchAvailable()
 {
-    const QFileInfo info(FrenchModulePath());
-    return info.isFile() && info.isReadable();
+    // A resource file starts with its signature. Only the signature is probed: Qt keeps the
+    // mapping of every file it fails to register, and this probe runs on each state refresh.
+    QFile file(FrenchModulePath());
+    return file.open(QIODevice::ReadOnly) && file.read(4) == "qres";
 }
 
 std::unique_ptr<CResourceModule> LoadFrench()
 {
+    if (!IsFrenchAvailable())
+        return nullptr;
     return CResourceModule::Load(FrenchModulePath(), QStringLiteral(":/module/fr"));
 }
 

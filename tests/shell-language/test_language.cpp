@@ -1,0 +1,371 @@
+// Switching the window between English and French at run time, starting in the saved
+// language, and what happens when the French module is missing.
+
+#include "tests/shell-language/LanguageFixture.h"
+
+#include "platform/CResourceModule.h"
+#include "platform/LanguageModules.h"
+#include "platform/gui/CCommandSet.h"
+#include "shell/CParametersBar.h"
+#include "shell/CStatusPanes.h"
+#include "shell/CommandIds.h"
+#include "tests/service/CTestClient.h"
+#include "views/CClientsComView.h"
+#include "views/CServerComView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTcpServer>
+
+#include <ctime>
+#include <functional>
+
+using Language = CLanguageTest;
+
+namespace {
+
+const QString kFrenchMissing =
+    QStringLiteral("French library language not found.\nEnglish will be the default language.");
+
+// The time as the given strftime pattern writes it in local time.
+QByteArray LocalTime(std::time_t tTime, const char* pszPattern)
+{
+    std::tm local{};
+    localtime_r(&tTime, &local);
+    char szBuffer[64] = {};
+    const std::size_t n = std::strftime(szBuffer, sizeof szBuffer, pszPattern, &local);
+    return QByteArray(szBuffer, static_cast<qsizetype>(n));
+}
+
+quint16 FreePort()
+{
+    for (quint16 nPort = 41517; nPort < 41717; ++nPort) {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::AnyIPv4, nPort))
+            return nPort;
+    }
+    ADD_FAILURE() << "no free port";
+    return 0;
+}
+
+} // namespace
+
+TEST_F(Language, SwitchesToFrenchAndBack)
+{
+    OpenFrame();
+    RefreshStates();
+    EXPECT_EQ(WindowTexts(Frame()), EnglishWindowTexts());
+    EXPECT_TRUE(Command(ID_LANGUAGE_ENGLISH)->isChecked());
+    EXPECT_FALSE(Command(ID_LANGUAGE_FRENCH)->isChecked());
+    EXPECT_TRUE(Command(ID_LANGUAGE_FRENCH)->isEnabled());
+
+    struct SStep
+    {
+        int m_nCommand;
+        int m_nStored;
+        QString m_strReady;
+        std::function<QStringList()> m_fnExpected;
+    };
+    const SStep arrSteps[] = {
+        {ID_LANGUAGE_FRENCH, 0, QStringLiteral("Prêt"), FrenchWindowTexts},
+        // French again while French is current rebuilds the same texts.
+        {ID_LANGUAGE_FRENCH, 0, QStringLiteral("Prêt"), FrenchWindowTexts},
+        {ID_LANGUAGE_ENGLISH, 1, QStringLiteral("Ready"), EnglishWindowTexts},
+        {ID_LANGUAGE_ENGLISH, 1, QStringLiteral("Ready"), EnglishWindowTexts},
+        {ID_LANGUAGE_FRENCH, 0, QStringLiteral("Prêt"), FrenchWindowTexts},
+    };
+    for (const SStep& step : arrSteps) {
+        SCOPED_TRACE(step.m_nCommand);
+        Command(step.m_nCommand)->trigger();
+        EXPECT_EQ(Frame().statusBar()->currentMessage(), step.m_strReady);
+        EXPECT_EQ(StoredLanguage(), step.m_nStored);
+        EXPECT_EQ(Frame().IsFrench(), step.m_nStored == 0);
+        RefreshStates();
+        EXPECT_EQ(WindowTexts(Frame()), step.m_fnExpected());
+        EXPECT_EQ(Command(ID_LANGUAGE_ENGLISH)->isChecked(), step.m_nStored == 1);
+        EXPECT_EQ(Command(ID_LANGUAGE_FRENCH)->isChecked(), step.m_nStored == 0);
+    }
+    EXPECT_TRUE(m_vecErrors.empty());
+}
+
+TEST_F(Language, StartsInTheSavedLanguage)
+{
+    struct SCase
+    {
+        int m_nStored;
+        int m_nAfter; // "Settings"/"Language" once the frame is up
+        std::function<QStringList()> m_fnExpected;
+    };
+    const SCase arrCases[] = {
+        {0, 0, FrenchWindowTexts},
+        {1, 1, EnglishWindowTexts},
+        {7, 1, EnglishWindowTexts}, // any nonzero value is English, written back as 1
+    };
+    for (const SCase& c : arrCases) {
+        SCOPED_TRACE(c.m_nStored);
+        WriteLanguage(c.m_nStored);
+        OpenFrame();
+        RefreshStates();
+        EXPECT_EQ(WindowTexts(Frame()), c.m_fnExpected());
+        EXPECT_EQ(StoredLanguage(), c.m_nAfter);
+        EXPECT_EQ(Command(ID_LANGUAGE_FRENCH)->isChecked(), c.m_nAfter == 0);
+        EXPECT_EQ(Command(ID_LANGUAGE_ENGLISH)->isChecked(), c.m_nAfter == 1);
+        EXPECT_TRUE(m_vecErrors.empty());
+        DestroyFrame();
+    }
+}
+
+TEST_F(Language, ClosingKeepsTheSavedChoiceAndReturnsToEnglish)
+{
+    for (int nCommand : {ID_LANGUAGE_FRENCH, ID_LANGUAGE_ENGLISH}) {
+        SCOPED_TRACE(nCommand);
+        const int nExpected = nCommand == ID_LANGUAGE_ENGLISH ? 1 : 0;
+        OpenFrame();
+        Command(nCommand)->trigger();
+        ASSERT_TRUE(Frame().close());
+        EXPECT_EQ(&CResourceModule::Current(), &CResourceModule::Default());
+        EXPECT_EQ(StoredLanguage(), nExpected);
+        DestroyFrame();
+        OpenFrame();
+        EXPECT_EQ(StoredLanguage(), nExpected);
+        EXPECT_EQ(Frame().IsFrench(), nExpected == 0);
+        DestroyFrame();
+    }
+}
+
+TEST_F(Language, MessageBoxesUseFrenchTextsUnderTheEnglishCaption)
+{
+    OpenFrame(false);
+    Command(ID_LANGUAGE_FRENCH)->trigger();
+    auto* pEdit = Frame().ParametersBar()->PortField()->findChild<QLineEdit*>();
+    ASSERT_NE(pEdit, nullptr);
+    pEdit->setText(QStringLiteral("80"));
+    const CMessageBoxCatcher catcher;
+    Command(ID_START_SERVER)->trigger();
+    const std::vector<CMessageBoxCatcher::SBox> vecExpected = {
+        {QStringLiteral("Velinto (Server)"),
+         QStringLiteral(
+             "Numéro de port invalide.\nNuméro de port est valide entre  1500 et 65000.")}};
+    EXPECT_EQ(catcher.Boxes(), vecExpected);
+    EXPECT_FALSE(Frame().IsRunning());
+}
+
+TEST_F(Language, RowsKeepTheLanguageTheyWereLoggedIn)
+{
+    struct SCase
+    {
+        const char* m_pszLog;
+        std::function<void(CMainFrame&, std::time_t, const QByteArray&)> m_fnAdd;
+        std::function<CLogView&(CMainFrame&)> m_fnView;
+    };
+    const SCase arrCases[] = {
+        {"server",
+         [](CMainFrame& frame, std::time_t t, const QByteArray& s) {
+             frame.ShowServerEvent(t, "Server", -1, s);
+         },
+         [](CMainFrame& frame) -> CLogView& { return *frame.ServerComView(); }},
+        {"clients",
+         [](CMainFrame& frame, std::time_t t, const QByteArray& s) {
+             frame.ShowClientEvent(t, "ann", 3, s);
+         },
+         [](CMainFrame& frame) -> CLogView& { return *frame.ClientsComView(); }},
+    };
+    // The same second in both languages, so a cached English time cannot pass for French.
+    const std::time_t tTime = 1700000000;
+    const QByteArray strEnglish = LocalTime(tTime, "%m/%d/%Y %H:%M:%S");
+    const QByteArray strFrench = LocalTime(tTime, "%Y-%m-%d %H:%M:%S");
+    ASSERT_NE(strEnglish, strFrench);
+    OpenFrame();
+    for (const SCase& c : arrCases) {
+        SCOPED_TRACE(c.m_pszLog);
+        Command(ID_LANGUAGE_ENGLISH)->trigger();
+        c.m_fnAdd(Frame(), tTime, "before");
+        Command(ID_LANGUAGE_FRENCH)->trigger();
+        c.m_fnAdd(Frame(), tTime, "during");
+        Command(ID_LANGUAGE_ENGLISH)->trigger();
+        c.m_fnAdd(Frame(), tTime, "after");
+        CLogModel& model = c.m_fnView(Frame()).Model();
+        model.Flush();
+        ASSERT_EQ(model.rowCount(), 3);
+        QList<QByteArray> lstRows;
+        for (int nRow = 0; nRow < model.rowCount(); ++nRow) {
+            const LogEntry entry = model.Entry(nRow);
+            lstRows << entry.m_strTime + ' ' + entry.m_strText;
+        }
+        EXPECT_EQ(lstRows, (QList<QByteArray>{strEnglish + " after", strFrench + " during",
+                                              strEnglish + " before"}));
+    }
+}
+
+TEST_F(Language, ChatServiceSpeaksTheCurrentLanguage)
+{
+    OpenFrame();
+    Command(ID_LANGUAGE_FRENCH)->trigger();
+    const quint16 nPort = FreePort();
+    ASSERT_NE(nPort, 0);
+    Frame().ParametersBar()->PortField()->setValue(nPort);
+    Command(ID_START_SERVER)->trigger();
+    ASSERT_TRUE(Frame().IsRunning());
+    CLogModel& log = Frame().ServerComView()->Model();
+    log.Flush();
+    ASSERT_GE(log.rowCount(), 1);
+    EXPECT_EQ(log.Entry(0).m_strName, QByteArray("Serveur"));
+    EXPECT_EQ(log.Entry(0).m_strText,
+              "Serveur d\xe9marr\xe9 et en attente sur le port " + QByteArray::number(nPort) + '!');
+
+    CTestClient client(nPort);
+    const std::optional<CComData> greeting = client.Next();
+    ASSERT_TRUE(greeting.has_value());
+    EXPECT_EQ(greeting->m_nType, COM_SIGNIN);
+    EXPECT_EQ(greeting->m_strName, QByteArray("Serveur"));
+    EXPECT_EQ(greeting->m_strText,
+              QByteArray("Connect\xe9 au serveur. Votre enregistrement s.v.p ..."));
+    RefreshStates();
+    EXPECT_EQ(Frame().StatusPanes()->StatePane()->text(), QStringLiteral("Démarré"));
+    EXPECT_EQ(Frame().StatusPanes()->ClientsPane()->text(), QStringLiteral("1 Clients"));
+
+    Command(ID_LANGUAGE_ENGLISH)->trigger();
+    CTestClient second(nPort);
+    const std::optional<CComData> english = second.Next();
+    ASSERT_TRUE(english.has_value());
+    EXPECT_EQ(english->m_strName, QByteArray("Server"));
+    EXPECT_EQ(english->m_strText, QByteArray("Connected to server. Please Sign in now ..."));
+    RefreshStates();
+    EXPECT_EQ(Frame().StatusPanes()->StatePane()->text(), QStringLiteral("Online"));
+    EXPECT_EQ(Frame().StatusPanes()->ClientsPane()->text(), QStringLiteral("2 Client's"));
+}
+
+TEST_F(Language, MissingModuleAtStartUpFallsBackToEnglishOnce)
+{
+    const CFrenchModuleAway away;
+    ASSERT_TRUE(away.IsAway());
+    WriteLanguage(0);
+    {
+        // The message comes while the frame is being built, before a test hook can be set.
+        const CMessageBoxCatcher catcher;
+        OpenFrame();
+        RefreshStates();
+        const std::vector<CMessageBoxCatcher::SBox> vecExpected = {
+            {QStringLiteral("Velinto (Server)"), kFrenchMissing}};
+        EXPECT_EQ(catcher.Boxes(), vecExpected);
+    }
+    EXPECT_EQ(StoredLanguage(), 1);
+    EXPECT_FALSE(Frame().IsFrench());
+    EXPECT_EQ(WindowTexts(Frame()), EnglishWindowTexts());
+    EXPECT_TRUE(Command(ID_LANGUAGE_ENGLISH)->isChecked());
+    EXPECT_FALSE(Command(ID_LANGUAGE_FRENCH)->isChecked());
+    EXPECT_FALSE(Command(ID_LANGUAGE_FRENCH)->isEnabled());
+    EXPECT_TRUE(m_vecErrors.empty());
+
+    // The next start is English without a message.
+    DestroyFrame();
+    const CMessageBoxCatcher catcher;
+    OpenFrame();
+    EXPECT_TRUE(catcher.Boxes().empty());
+    EXPECT_EQ(WindowTexts(Frame()), EnglishWindowTexts());
+}
+
+TEST_F(Language, FrenchCommandIsDisabledWhileTheModuleIsMissing)
+{
+    OpenFrame();
+    RefreshStates();
+    ASSERT_TRUE(Command(ID_LANGUAGE_FRENCH)->isEnabled());
+    {
+        const CFrenchModuleAway away;
+        ASSERT_TRUE(away.IsAway());
+        EXPECT_TRUE(PumpUntil([&] { return !Command(ID_LANGUAGE_FRENCH)->isEnabled(); }));
+        // A disabled command does nothing.
+        Command(ID_LANGUAGE_FRENCH)->trigger();
+        EXPECT_FALSE(Frame().IsFrench());
+        EXPECT_TRUE(m_vecErrors.empty());
+    }
+    EXPECT_TRUE(PumpUntil([&] { return Command(ID_LANGUAGE_FRENCH)->isEnabled(); }));
+    Command(ID_LANGUAGE_FRENCH)->trigger();
+    EXPECT_TRUE(Frame().IsFrench());
+}
+
+TEST_F(Language, ModuleGoneBetweenMenuAndCommandKeepsEnglish)
+{
+    OpenFrame();
+    RefreshStates();
+    const CFrenchModuleAway away;
+    ASSERT_TRUE(away.IsAway());
+    // The command arrives as if the menu had been opened before the module went away.
+    emit Frame().Commands().commandTriggered(ID_LANGUAGE_FRENCH);
+    EXPECT_EQ(m_vecErrors, std::vector<QString>{kFrenchMissing});
+    EXPECT_EQ(StoredLanguage(), 1);
+    EXPECT_FALSE(Frame().IsFrench());
+    RefreshStates();
+    EXPECT_EQ(WindowTexts(Frame()), EnglishWindowTexts());
+    EXPECT_TRUE(Command(ID_LANGUAGE_ENGLISH)->isChecked());
+    EXPECT_FALSE(Command(ID_LANGUAGE_FRENCH)->isChecked());
+}
+
+TEST_F(Language, FrenchStaysWhenTheModuleGoesAwayWhileCurrent)
+{
+    OpenFrame();
+    Command(ID_LANGUAGE_FRENCH)->trigger();
+    const CFrenchModuleAway away;
+    ASSERT_TRUE(away.IsAway());
+    // The module in use stays loaded: choosing French again rebuilds the French texts.
+    emit Frame().Commands().commandTriggered(ID_LANGUAGE_FRENCH);
+    EXPECT_TRUE(m_vecErrors.empty());
+    RefreshStates();
+    EXPECT_EQ(WindowTexts(Frame()), FrenchWindowTexts());
+    Command(ID_LANGUAGE_ENGLISH)->trigger();
+    EXPECT_EQ(WindowTexts(Frame()), EnglishWindowTexts());
+}
+
+TEST(LanguageModule, FoundNextToTheProgram)
+{
+    EXPECT_EQ(LanguageModules::FrenchModulePath(),
+              QCoreApplication::applicationDirPath() + QStringLiteral("/VelintoFr.rcc"));
+    EXPECT_TRUE(LanguageModules::IsFrenchAvailable());
+    {
+        const std::unique_ptr<CResourceModule> pFrench = LanguageModules::LoadFrench();
+        ASSERT_NE(pFrench, nullptr);
+        EXPECT_EQ(pFrench->String(57344), QStringLiteral("Velinto (Serveur)"));
+        // Loading does not make it current.
+        EXPECT_EQ(&CResourceModule::Current(), &CResourceModule::Default());
+    }
+    const CFrenchModuleAway away;
+    ASSERT_TRUE(away.IsAway());
+    EXPECT_FALSE(LanguageModules::IsFrenchAvailable());
+    EXPECT_EQ(LanguageModules::LoadFrench(), nullptr);
+}
+
+TEST(LanguageModule, DamagedModuleIsNotOfferedNorLoaded)
+{
+    struct SCase
+    {
+        const char* m_pszName;
+        QByteArray m_content;
+        bool m_bOffered; // only the file's signature is probed
+    };
+    const SCase arrCases[] = {
+        {"empty", QByteArray(), false},
+        {"text", QByteArray("not a resource file"), false},
+        {"another program's file",
+         QByteArray("\x7f"
+                    "ELF\2\1\1\0",
+                    8),
+         false},
+        {"cut short after the signature", QByteArray("qres\0\0\0\3", 8), true},
+    };
+    const CFrenchModuleAway away;
+    ASSERT_TRUE(away.IsAway());
+    for (const SCase& c : arrCases) {
+        SCOPED_TRACE(c.m_pszName);
+        QFile file(LanguageModules::FrenchModulePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.m_content);
+        file.close();
+        EXPECT_EQ(LanguageModules::IsFrenchAvailable(), c.m_bOffered);
+        EXPECT_EQ(LanguageModules::LoadFrench(), nullptr);
+    }
+}
