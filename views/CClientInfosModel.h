@@ -1,16 +1,13 @@
 #pragma once
 
-#include "views/CLogModel.h"
-
-#include <QAbstractTableModel>
-#include <QIcon>
+#include "views/CReportModel.h"
 
 #include <array>
 #include <optional>
 
 // The one row of the user details view: address, port, message count and session time, each
 // cell with its picture. The model holds no row or exactly one.
-class CClientInfosModel : public QAbstractTableModel
+class CClientInfosModel : public CReportModel
 {
     Q_OBJECT
 public:
@@ -22,15 +19,10 @@ public:
         ColumnSession,
         ColumnCount
     };
-    // The icon resource id a cell shows.
-    static constexpr int ImageIdRole = Qt::UserRole + 1;
     static constexpr std::array<int, ColumnCount> kImageIds = {163, 161, 164, 162};
     static constexpr std::array<int, ColumnCount> kTitleIds = {32853, 32889, 32855, 32854};
 
     explicit CClientInfosModel(QObject* pParent = nullptr);
-
-    // Loads the four cell pictures (an empty provider leaves the cells without one).
-    void SetIconProvider(const IconProvider& fnIcons);
 
     // Replaces the row (or creates it) with four cell texts.
     void SetRow(const std::array<QString, ColumnCount>& arrCells);
@@ -40,20 +32,16 @@ public:
     bool HasRow() const { return m_arrCells.has_value(); }
     // A cell's text; empty while there is no row.
     QString Cell(int nColumn) const;
-    QString Title(int nColumn) const;
-    void ReloadTitles();
 
     int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int nRole = Qt::DisplayRole) const override;
-    QVariant headerData(int nSection, Qt::Orientation orientation,
-                        int nRole = Qt::DisplayRole) const override;
+    // Read only: the row can be neither selected nor focused.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-private:
-    static Qt::Alignment Alignment(int nColumn);
+protected:
+    // The count and the session time are centred; address and port are left aligned.
+    Qt::Alignment ColumnAlignment(int nColumn) const override;
 
+private:
     std::optional<std::array<QString, ColumnCount>> m_arrCells;
-    std::array<QIcon, ColumnCount> m_arrIcons;
-    std::array<QString, ColumnCount> m_arrTitles;
 };

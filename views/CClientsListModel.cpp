@@ -1,13 +1,13 @@
 #include "views/CClientsListModel.h"
 
-#include "platform/CResourceModule.h"
 #include "platform/CodePage.h"
 
 #include <algorithm>
+#include <array>
 
 namespace {
 
-constexpr int kTitleId = 32852; // "Users"
+constexpr std::array<int, 1> kTitleIds = {32852}; // "Users"
 
 // Names compare without regard to letter case first, so "bob" sits next to "Bob"; the
 // case-sensitive order only breaks ties.
@@ -17,19 +17,20 @@ bool NameLess(const QString& strLeft, const QString& strRight)
     return nOrder != 0 ? nOrder < 0 : strLeft.compare(strRight, Qt::CaseSensitive) < 0;
 }
 
+// The image list: the ten avatars, by icon index.
+std::vector<int> AvatarIds()
+{
+    std::vector<int> arrIds;
+    for (int i = 0; i < CClientsListModel::kAvatarCount; ++i)
+        arrIds.push_back(CClientsListModel::kFirstAvatarId + i);
+    return arrIds;
+}
+
 } // namespace
 
 CClientsListModel::CClientsListModel(QObject* pParent)
-    : QAbstractTableModel(pParent), m_strTitle(LoadString(kTitleId))
+    : CReportModel(kTitleIds, AvatarIds(), pParent)
 {
-}
-
-void CClientsListModel::SetIconProvider(const IconProvider& fnIcons)
-{
-    for (int i = 0; i < kAvatarCount; ++i)
-        m_arrAvatars[i] = fnIcons ? fnIcons(kFirstAvatarId + i) : QIcon();
-    if (!m_arrRows.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
 }
 
 void CClientsListModel::Reset(const CClientList& lstClients, bool bAscending)
@@ -71,20 +72,9 @@ int CClientsListModel::AvatarId(int nIcon)
     return nIcon >= 0 && nIcon < kAvatarCount ? kFirstAvatarId + nIcon : 0;
 }
 
-void CClientsListModel::ReloadTitles()
-{
-    m_strTitle = LoadString(kTitleId);
-    emit headerDataChanged(Qt::Horizontal, 0, 0);
-}
-
 int CClientsListModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_arrRows.size());
-}
-
-int CClientsListModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : 1;
 }
 
 QVariant CClientsListModel::data(const QModelIndex& index, int nRole) const
@@ -97,31 +87,12 @@ QVariant CClientsListModel::data(const QModelIndex& index, int nRole) const
     case Qt::DisplayRole:
         return row.m_strText;
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        return QVariant::fromValue(ColumnAlignment(0));
     case Qt::DecorationRole:
-        if (nAvatarId == 0 || m_arrAvatars[row.m_nIcon].isNull())
-            return {};
-        return m_arrAvatars[row.m_nIcon];
+        return Image(row.m_nIcon);
     case ImageIdRole:
         return nAvatarId == 0 ? QVariant() : QVariant(nAvatarId);
     default:
         return {};
     }
-}
-
-QVariant CClientsListModel::headerData(int nSection, Qt::Orientation orientation, int nRole) const
-{
-    if (orientation != Qt::Horizontal || nSection != 0)
-        return {};
-    if (nRole == Qt::DisplayRole)
-        return m_strTitle;
-    if (nRole == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    return {};
-}
-
-Qt::ItemFlags CClientsListModel::flags(const QModelIndex& index) const
-{
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
-                           : Qt::NoItemFlags;
 }

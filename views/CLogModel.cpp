@@ -1,6 +1,5 @@
 #include "views/CLogModel.h"
 
-#include "platform/CResourceModule.h"
 #include "platform/CodePage.h"
 #include "views/ViewStringIds.h"
 
@@ -16,23 +15,12 @@ constexpr std::size_t kKeptPendingCapacity = 1024;
 } // namespace
 
 CLogModel::CLogModel(SLogImages images, QObject* pParent)
-    : QAbstractTableModel(pParent), m_images(std::move(images))
+    : CReportModel(kTitleIds, images.m_arrIconIds, pParent),
+      m_pfnFromPosition(images.m_pfnFromPosition)
 {
     m_timerFlush.setSingleShot(true);
     m_timerFlush.setInterval(0);
     connect(&m_timerFlush, &QTimer::timeout, this, &CLogModel::Flush);
-    for (int c = 0; c < ColumnCount; ++c)
-        m_arrTitles[c] = LoadString(kTitleIds[c]);
-}
-
-void CLogModel::SetIconProvider(const IconProvider& fnIcons)
-{
-    m_arrIcons.clear();
-    m_arrIcons.reserve(m_images.m_arrIconIds.size());
-    for (int nIconId : m_images.m_arrIconIds)
-        m_arrIcons.push_back(fnIcons ? fnIcons(nIconId) : QIcon());
-    if (!m_rows.empty())
-        emit dataChanged(index(0, 0), index(rowCount() - 1, ColumnCount - 1), {Qt::DecorationRole});
 }
 
 void CLogModel::AddEntry(const LogEntry& entry)
@@ -76,21 +64,9 @@ LogEntry CLogModel::Entry(int nRow) const
                     row.m_nIcon, Field(row, ColumnMessage).toByteArray()};
 }
 
-void CLogModel::ReloadTitles()
-{
-    for (int c = 0; c < ColumnCount; ++c)
-        m_arrTitles[c] = LoadString(kTitleIds[c]);
-    emit headerDataChanged(Qt::Horizontal, 0, ColumnCount - 1);
-}
-
 int CLogModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-}
-
-int CLogModel::columnCount(const QModelIndex& parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
 }
 
 QVariant CLogModel::data(const QModelIndex& index, int nRole) const
@@ -102,38 +78,16 @@ QVariant CLogModel::data(const QModelIndex& index, int nRole) const
     case Qt::DisplayRole:
         return CodePage::ToUnicode(Field(row, index.column()));
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    case Qt::DecorationRole: {
-        const int nPosition = ImagePosition(row, index.column());
-        if (nPosition < 0 || static_cast<std::size_t>(nPosition) >= m_arrIcons.size() ||
-            m_arrIcons[nPosition].isNull())
-            return {};
-        return m_arrIcons[nPosition];
-    }
+        return QVariant::fromValue(ColumnAlignment(index.column()));
+    case Qt::DecorationRole:
+        return Image(ImagePosition(row, index.column()));
     case ImageIdRole: {
         const int nPosition = ImagePosition(row, index.column());
-        return nPosition < 0 ? QVariant() : QVariant(m_images.m_arrIconIds[nPosition]);
+        return nPosition < 0 ? QVariant() : QVariant(ImageId(nPosition));
     }
     default:
         return {};
     }
-}
-
-QVariant CLogModel::headerData(int nSection, Qt::Orientation orientation, int nRole) const
-{
-    if (orientation != Qt::Horizontal || nSection < 0 || nSection >= ColumnCount)
-        return {};
-    if (nRole == Qt::DisplayRole)
-        return m_arrTitles[nSection];
-    if (nRole == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-    return {};
-}
-
-Qt::ItemFlags CLogModel::flags(const QModelIndex& index) const
-{
-    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
-                           : Qt::NoItemFlags;
 }
 
 CLogModel::SRow CLogModel::MakeRow(const LogEntry& entry)
@@ -173,8 +127,7 @@ int CLogModel::ImagePosition(const SRow& row, int nColumn) const
         nPosition = kClockPosition;
     else if (nColumn == ColumnMessage)
         nPosition = kEnvelopePosition;
-    else if (m_images.m_pfnFromPosition)
-        nPosition = m_images.m_pfnFromPosition(row.m_nIcon);
-    const auto nImages = static_cast<qint64>(m_images.m_arrIconIds.size());
-    return nPosition >= 0 && nPosition < nImages ? static_cast<int>(nPosition) : -1;
+    else if (m_pfnFromPosition)
+        nPosition = m_pfnFromPosition(row.m_nIcon);
+    return nPosition >= 0 && nPosition < ImageCount() ? static_cast<int>(nPosition) : -1;
 }
