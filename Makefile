@@ -7,6 +7,7 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?=
 
 .PHONY: all setup build run test test-normal test-asan fuzz bench format clean
+.PHONY: install
 
 all: build
 
@@ -42,6 +43,12 @@ bench: build
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# make install [PREFIX=/usr/local] - build, then install the program, chat client, French module,
+# icons, desktop entry, systemd units and README under PREFIX (DESTDIR is honoured for packaging).
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

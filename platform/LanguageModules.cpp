@@ -8,7 +8,12 @@ namespace LanguageModules {
 
 QString FrenchModulePath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("VelintoFr.rcc"));
+    // Next to the program (the build folder), else where `cmake --install` puts it.
+    const QDir dir(QCoreApplication::applicationDirPath());
+    const QString strBeside = dir.filePath(QStringLiteral("VelintoFr.rcc"));
+    const QString strShared = dir.filePath(QStringLiteral("../share/velinto-server/VelintoFr.rcc"));
+    return QFile::exists(strBeside) || !QFile::exists(strShared) ? strBeside
+                                                                 : QDir::cleanPath(strShared);
 }
 
 bool IsFrenchAvailable()

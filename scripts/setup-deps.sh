@@ -3,7 +3,8 @@
 # Safe to repeat: it asks apt-get only for what is missing.
 set -eu
 need=(cmake make g++ clang libclang-rt-14-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev
-      libgtest-dev libgmock-dev pkg-config poppler-utils fonts-dejavu-core)
+      libgtest-dev libgmock-dev pkg-config poppler-utils fonts-dejavu-core
+      desktop-file-utils)
 if [ "${1:-}" = "--gui-check" ]; then
     need+=(xvfb xauth)
 fi

@@ -1,0 +1,50 @@
+# Runs at install time (from install(CODE)), so the files carry the prefix that is actually
+# installed to, also with `cmake --install --prefix`. Expects VELINTO_DIST_SOURCE,
+# VELINTO_DIST_STAGE, VELINTO_INSTALL_BINDIR, VELINTO_INSTALL_DATADIR, VELINTO_INSTALL_DOCDIR
+# and VELINTO_INSTALL_LIBDIR_SYSTEMD (relative or absolute, as GNUInstallDirs gives them).
+
+function(velinto_absolute out dir)
+    if(IS_ABSOLUTE "${dir}")
+        set(${out} "${dir}" PARENT_SCOPE)
+    else()
+        set(${out} "${CMAKE_INSTALL_PREFIX}/${dir}" PARENT_SCOPE)
+    endif()
+endfunction()
+
+# The program path as the Exec key of a desktop entry needs it: quoted when it holds a
+# reserved character, then escaped once more as a string value.
+function(velinto_desktop_exec out path)
+    set(arg "${path}")
+    if(arg MATCHES "[] \t\n\"'\\\\><~|&;$*?#()`[]")
+        string(REPLACE "\\" "\\\\" arg "${arg}")
+        string(REPLACE "\"" "\\\"" arg "${arg}")
+        string(REPLACE "`" "\\`" arg "${arg}")
+        string(REPLACE "$" "\\$" arg "${arg}")
+        set(arg "\"${arg}\"")
+        string(REPLACE "\\" "\\\\" arg "${arg}")
+    endif()
+    string(REPLACE "%" "%%" arg "${arg}")
+    set(${out} "${arg}" PARENT_SCOPE)
+endfunction()
+
+velinto_absolute(VELINTO_BINDIR "${VELINTO_INSTALL_BINDIR}")
+velinto_absolute(VELINTO_DATADIR "${VELINTO_INSTALL_DATADIR}")
+velinto_absolute(VELINTO_DOCDIR "${VELINTO_INSTALL_DOCDIR}")
+velinto_absolute(VELINTO_SYSTEMD_USERDIR "${VELINTO_INSTALL_LIBDIR_SYSTEMD}")
+velinto_desktop_exec(VELINTO_DESKTOP_EXEC "${VELINTO_BINDIR}/velinto-server")
+
+string(MD5 stage_key "${CMAKE_INSTALL_PREFIX}")
+set(stage "${VELINTO_DIST_STAGE}/${stage_key}")
+configure_file("${VELINTO_DIST_SOURCE}/velinto-server.desktop.in"
+               "${stage}/velinto-server.desktop" @ONLY)
+configure_file("${VELINTO_DIST_SOURCE}/velinto-server.service.in"
+               "${stage}/velinto-server.service" @ONLY)
+configure_file("${VELINTO_DIST_SOURCE}/velinto-server-system.service.in"
+               "${stage}/velinto-server-system.service" @ONLY)
+
+file(INSTALL DESTINATION "${VELINTO_DATADIR}/applications" TYPE FILE
+     FILES "${stage}/velinto-server.desktop")
+file(INSTALL DESTINATION "${VELINTO_SYSTEMD_USERDIR}" TYPE FILE
+     FILES "${stage}/velinto-server.service")
+file(INSTALL DESTINATION "${VELINTO_DATADIR}/velinto-server/systemd" TYPE FILE
+     FILES "${stage}/velinto-server.service" "${stage}/velinto-server-system.service")
