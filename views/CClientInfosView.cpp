@@ -1,17 +1,13 @@
 #include "views/CClientInfosView.h"
 
-#include "views/ColumnWidths.h"
-
 #include "platform/CResourceModule.h"
-#include "views/EmptyNotice.h"
+#include "views/ColumnWidths.h"
 #include "views/ViewStringIds.h"
 
-#include <QHeaderView>
 #include <QMouseEvent>
 
 namespace {
 
-constexpr int kImageSize = 16;
 constexpr int kTabTitleId = 32847;      // "Client's"
 constexpr int kSessionFormatId = 32896; // "%D Days, %H:%M:%S"
 
@@ -23,38 +19,13 @@ QString TwoDigits(qint64 nValue)
 } // namespace
 
 CClientInfosView::CClientInfosView(const IconProvider& fnIcons, QWidget* pParent)
-    : QTableView(pParent), m_pModel(new CClientInfosModel(this))
+    : CReportView(kTabTitleId, IDS_EMPTY_LIST, pParent), m_pModel(new CClientInfosModel(this))
 {
     m_fnNow = [] { return std::time(nullptr); };
-    m_pModel->SetIconProvider(fnIcons);
-    setModel(m_pModel);
-
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSortingEnabled(false);
-    setShowGrid(false);
-    setWordWrap(false);
-    setCornerButtonEnabled(false);
-    setTabKeyNavigation(false);
-    setIconSize(QSize(kImageSize, kImageSize));
+    // The headings take their alignment from the model, column by column.
+    SetUpReport(m_pModel, fnIcons, kBuiltInWidths, {.m_bAlignHeaderLeft = false});
     // Read only: taking focus would make the row current and draw its focus frame.
     setFocusPolicy(Qt::NoFocus);
-
-    QHeaderView* pRows = verticalHeader();
-    pRows->hide();
-    pRows->setSectionResizeMode(QHeaderView::Fixed);
-    pRows->setDefaultSectionSize(std::max(fontMetrics().height(), kImageSize) + 4);
-
-    QHeaderView* pColumns = horizontalHeader();
-    pColumns->setHighlightSections(false);
-    pColumns->setSectionsClickable(false);
-    pColumns->setSectionsMovable(false);
-    pColumns->setStretchLastSection(false);
-    pColumns->setSectionResizeMode(QHeaderView::Interactive);
-    pColumns->setMinimumSectionSize(0);
-    for (int c = 0; c < CClientInfosModel::ColumnCount; ++c)
-        pColumns->resizeSection(c, kBuiltInWidths[c]);
     WidenToContentsOnce(*this, {0, 1, 2, 3});
 
     m_timerSession.setInterval(kTickMilliseconds);
@@ -91,17 +62,6 @@ QString CClientInfosView::GetUserDetailsText() const
     for (int c = 0; c < CClientInfosModel::ColumnCount; ++c)
         lstParts << m_pModel->Title(c) + u':' + m_pModel->Cell(c);
     return lstParts.join(QStringLiteral(", "));
-}
-
-void CClientInfosView::ReloadTitles()
-{
-    m_pModel->ReloadTitles();
-    viewport()->update();
-}
-
-void CClientInfosView::SetIconProvider(const IconProvider& fnIcons)
-{
-    m_pModel->SetIconProvider(fnIcons);
 }
 
 void CClientInfosView::OnTimer()
@@ -148,34 +108,6 @@ QString CClientInfosView::FormatSessionTime(const QString& strPattern, qint64 nS
     return out;
 }
 
-QString CClientInfosView::ListTitle() const
-{
-    return LoadString(kTabTitleId);
-}
-
-QStringList CClientInfosView::ColumnTitles() const
-{
-    QStringList lstTitles;
-    for (int c = 0; c < CClientInfosModel::ColumnCount; ++c)
-        lstTitles << m_pModel->Title(c);
-    return lstTitles;
-}
-
-QList<QStringList> CClientInfosView::RowTexts() const
-{
-    if (!m_pModel->HasRow())
-        return {};
-    QStringList lstCells;
-    for (int c = 0; c < CClientInfosModel::ColumnCount; ++c)
-        lstCells << m_pModel->Cell(c);
-    return {lstCells};
-}
-
-bool CClientInfosView::HasRows() const
-{
-    return m_pModel->HasRow();
-}
-
 void CClientInfosView::mousePressEvent(QMouseEvent* pEvent)
 {
     // Read only: a click neither selects nor focuses the row.
@@ -185,13 +117,6 @@ void CClientInfosView::mousePressEvent(QMouseEvent* pEvent)
 void CClientInfosView::mouseDoubleClickEvent(QMouseEvent* pEvent)
 {
     pEvent->accept();
-}
-
-void CClientInfosView::paintEvent(QPaintEvent* pEvent)
-{
-    QTableView::paintEvent(pEvent);
-    if (!m_pModel->HasRow())
-        PaintEmptyNotice(*viewport(), LoadString(IDS_EMPTY_LIST));
 }
 
 QString CClientInfosView::SessionText() const

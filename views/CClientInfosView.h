@@ -1,9 +1,8 @@
 #pragma once
 
 #include "views/CClientInfosModel.h"
-#include "views/IListSource.h"
+#include "views/CReportView.h"
 
-#include <QTableView>
 #include <QTimer>
 
 #include <ctime>
@@ -12,7 +11,7 @@
 // The user details of the "Client's" tab: one read-only row with the picked user's address,
 // port, message count and a session time that counts up every second. Its one-line summary
 // heads the saved and printed message history.
-class CClientInfosView : public QTableView, public IListSource
+class CClientInfosView : public CReportView
 {
     Q_OBJECT
 public:
@@ -30,8 +29,6 @@ public:
     void DeleteAllItems();
     // "<title>:<cell>" for the four columns, joined by ", ".
     QString GetUserDetailsText() const;
-    void ReloadTitles();
-    void SetIconProvider(const IconProvider& fnIcons);
 
     // One tick of the session clock.
     void OnTimer();
@@ -47,18 +44,12 @@ public:
     CClientInfosModel& Model() { return *m_pModel; }
     const CClientInfosModel& Model() const { return *m_pModel; }
 
-    QString ListTitle() const override;
-    QStringList ColumnTitles() const override;
-    QList<QStringList> RowTexts() const override;
-    bool HasRows() const override;
-
     // The current time in whole seconds; tests replace it.
     std::function<std::time_t()> m_fnNow;
 
 protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
-    void paintEvent(QPaintEvent* pEvent) override;
 
 private:
     QString SessionText() const;

@@ -1,16 +1,14 @@
 #pragma once
 
 #include "views/CClientMessagesModel.h"
-#include "views/IListSource.h"
-
-#include <QTableView>
+#include "views/CReportView.h"
 
 class CClientsListView;
 class CSettingsStore;
 
 // The message history of the "Client's" tab: the time and text of each message the picked
 // user sent, newest on top. Its column widths are kept between runs.
-class CClientMessagesView : public QTableView, public IListSource
+class CClientMessagesView : public CReportView
 {
     Q_OBJECT
 public:
@@ -21,7 +19,6 @@ public:
     // destruction.
     explicit CClientMessagesView(CSettingsStore& settings, const IconProvider& fnIcons = {},
                                  QWidget* pParent = nullptr);
-    ~CClientMessagesView() override;
 
     // Set once by the frame after it has created the three views of the tab; the users list
     // names the user that export and printing write about.
@@ -30,8 +27,6 @@ public:
     // Replaces every row with a history ("time;text", oldest first).
     void ShowUserMessages(const QByteArrayList& lstMessages);
     void DeleteAllItems();
-    void ReloadTitles();
-    void SetIconProvider(const IconProvider& fnIcons);
 
     // The users list's selected name (Windows-1252), empty when none or without a users list.
     QByteArray SelectedUserName() const;
@@ -41,16 +36,7 @@ public:
     CClientMessagesModel& Model() { return *m_pModel; }
     const CClientMessagesModel& Model() const { return *m_pModel; }
 
-    QString ListTitle() const override;
-    QStringList ColumnTitles() const override;
-    QList<QStringList> RowTexts() const override;
-    bool HasRows() const override;
-
-protected:
-    void paintEvent(QPaintEvent* pEvent) override;
-
 private:
-    CSettingsStore* m_pSettings;
     CClientMessagesModel* m_pModel; // owned as a child
     const CClientsListView* m_pUsersView = nullptr;
 };

@@ -6,7 +6,6 @@
 #include "platform/TextFormat.h"
 #include "platform/gui/CCommandSet.h"
 #include "platform/gui/CMenuBuilder.h"
-#include "views/EmptyNotice.h"
 #include "views/IUserRoutes.h"
 
 #include <QContextMenuEvent>
@@ -17,7 +16,6 @@
 
 namespace {
 
-constexpr int kImageSize = 16;
 constexpr int kTabTitleId = 32847;  // "Client's"
 constexpr int kEmptyListId = 32888; // "Empty from client's"
 constexpr int kKickQuestionId = 32900;
@@ -25,36 +23,12 @@ constexpr int kKickQuestionId = 32900;
 } // namespace
 
 CClientsListView::CClientsListView(const IconProvider& fnIcons, QWidget* pParent)
-    : QTableView(pParent), m_pModel(new CClientsListModel(this)), m_pCommands(new CCommandSet(this))
+    : CReportView(kTabTitleId, kEmptyListId, pParent), m_pModel(new CClientsListModel(this)),
+      m_pCommands(new CCommandSet(this))
 {
-    m_pModel->SetIconProvider(fnIcons);
-    setModel(m_pModel);
-
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setSortingEnabled(false); // the model keeps its own order
-    setShowGrid(false);
-    setWordWrap(false);
-    setCornerButtonEnabled(false);
-    setTabKeyNavigation(false);
-    setIconSize(QSize(kImageSize, kImageSize));
-
-    QHeaderView* pRows = verticalHeader();
-    pRows->hide();
-    pRows->setSectionResizeMode(QHeaderView::Fixed);
-    pRows->setDefaultSectionSize(std::max(fontMetrics().height(), kImageSize) + 4);
-
-    QHeaderView* pColumns = horizontalHeader();
-    pColumns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    pColumns->setHighlightSections(false);
-    pColumns->setSectionsClickable(true);
-    pColumns->setSectionsMovable(false);
-    pColumns->setStretchLastSection(false);
-    pColumns->setSectionResizeMode(QHeaderView::Interactive);
-    pColumns->setMinimumSectionSize(0);
-    pColumns->resizeSection(0, kBuiltInWidth);
-    connect(pColumns, &QHeaderView::sectionClicked, this, [this] { OnHeaderClicked(); });
+    // A click on the heading reverses the order.
+    SetUpReport(m_pModel, fnIcons, {&kBuiltInWidth, 1}, {.m_bClickableHeader = true});
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { OnHeaderClicked(); });
 
     connect(m_pCommands, &CCommandSet::commandTriggered, this, &CClientsListView::OnCommand);
 
@@ -128,17 +102,6 @@ void CClientsListView::ShowSelectedUser()
     }
 }
 
-void CClientsListView::ReloadTitles()
-{
-    m_pModel->ReloadTitles();
-    viewport()->update();
-}
-
-void CClientsListView::SetIconProvider(const IconProvider& fnIcons)
-{
-    m_pModel->SetIconProvider(fnIcons);
-}
-
 void CClientsListView::OnHeaderClicked()
 {
     m_bSortAscending = !m_bSortAscending;
@@ -199,30 +162,6 @@ void CClientsListView::OnCommand(int nCommandId)
         OnKickUser();
 }
 
-QString CClientsListView::ListTitle() const
-{
-    return LoadString(kTabTitleId);
-}
-
-QStringList CClientsListView::ColumnTitles() const
-{
-    return {m_pModel->headerData(0, Qt::Horizontal).toString()};
-}
-
-QList<QStringList> CClientsListView::RowTexts() const
-{
-    QList<QStringList> lstRows;
-    lstRows.reserve(m_pModel->rowCount());
-    for (int r = 0; r < m_pModel->rowCount(); ++r)
-        lstRows.append({m_pModel->index(r, 0).data().toString()});
-    return lstRows;
-}
-
-bool CClientsListView::HasRows() const
-{
-    return m_pModel->rowCount() > 0;
-}
-
 void CClientsListView::mousePressEvent(QMouseEvent* pEvent)
 {
     QTableView::mousePressEvent(pEvent);
@@ -240,11 +179,4 @@ void CClientsListView::contextMenuEvent(QContextMenuEvent* pEvent)
     if (pEvent->reason() != QContextMenuEvent::Keyboard)
         OnContextMenu(pEvent->globalPos());
     pEvent->accept();
-}
-
-void CClientsListView::paintEvent(QPaintEvent* pEvent)
-{
-    QTableView::paintEvent(pEvent);
-    if (m_pModel->rowCount() == 0)
-        PaintEmptyNotice(*viewport(), LoadString(kEmptyListId));
 }

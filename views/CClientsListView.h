@@ -1,9 +1,7 @@
 #pragma once
 
 #include "views/CClientsListModel.h"
-#include "views/IListSource.h"
-
-#include <QTableView>
+#include "views/CReportView.h"
 
 #include <functional>
 #include <optional>
@@ -16,7 +14,7 @@ class QMenu;
 // name, sorted by name. A left click shows the user in the details and history views, the
 // context menu of the selected row sends a private message or kicks the user, and a click on
 // the header reverses the order. Everything goes through the frame's routes.
-class CClientsListView : public QTableView, public IListSource
+class CClientsListView : public CReportView
 {
     Q_OBJECT
 public:
@@ -43,8 +41,6 @@ public:
     QString GetUserDetailsText() const;
     // Pushes the selected user's details and history to the two other views.
     void ShowSelectedUser();
-    void ReloadTitles();
-    void SetIconProvider(const IconProvider& fnIcons);
     bool IsSortAscending() const { return m_bSortAscending; }
 
     // Flips the sort order and, when the frame has a registry list, rebuilds the rows.
@@ -57,11 +53,6 @@ public:
     CClientsListModel& Model() { return *m_pModel; }
     const CClientsListModel& Model() const { return *m_pModel; }
 
-    QString ListTitle() const override;
-    QStringList ColumnTitles() const override;
-    QList<QStringList> RowTexts() const override;
-    bool HasRows() const override;
-
     // Asks the operator for a private message; no value when the dialog is left with Close.
     // The frame sets it to the send-message dialog; while unset, no message is sent.
     std::function<std::optional<QString>()> m_fnAskMessage;
@@ -73,7 +64,6 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
-    void paintEvent(QPaintEvent* pEvent) override;
 
 private:
     void OnCommand(int nCommandId);

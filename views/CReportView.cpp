@@ -1,0 +1,125 @@
+#include "views/CReportView.h"
+
+#include "platform/CResourceModule.h"
+#include "views/ColumnWidths.h"
+#include "views/EmptyNotice.h"
+
+#include <QHeaderView>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kImageSize = 16;
+
+} // namespace
+
+CReportView::CReportView(int nListTitleId, int nEmptyNoticeId, QWidget* pParent)
+    : QTableView(pParent), m_nListTitleId(nListTitleId), m_nEmptyNoticeId(nEmptyNoticeId)
+{
+}
+
+CReportView::~CReportView()
+{
+    if (m_pSettings)
+        SaveColumnWidths(*horizontalHeader(), *m_pSettings, m_strSection);
+}
+
+void CReportView::SetUpReport(CReportModel* pModel, const IconProvider& fnIcons,
+                              std::span<const int> arrWidths, const SReportStyle& style)
+{
+    m_pReportModel = pModel;
+    pModel->SetIconProvider(fnIcons);
+    setModel(pModel);
+
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSortingEnabled(false); // the models keep their own order
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    if (style.m_bScrollPerPixel)
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setIconSize(QSize(kImageSize, kImageSize));
+
+    // Every row has the same height, so the view never measures rows one by one.
+    QHeaderView* pRows = verticalHeader();
+    pRows->hide();
+    pRows->setSectionResizeMode(QHeaderView::Fixed);
+    pRows->setDefaultSectionSize(std::max(fontMetrics().height(), kImageSize) + 4);
+
+    QHeaderView* pColumns = horizontalHeader();
+    if (style.m_bAlignHeaderLeft)
+        pColumns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    pColumns->setHighlightSections(false);
+    pColumns->setSectionsClickable(style.m_bClickableHeader);
+    pColumns->setSectionsMovable(false);
+    pColumns->setStretchLastSection(false);
+    pColumns->setSectionResizeMode(QHeaderView::Interactive);
+    pColumns->setMinimumSectionSize(0); // a column may be dragged down to nothing
+    for (std::size_t c = 0; c < arrWidths.size(); ++c)
+        pColumns->resizeSection(static_cast<int>(c), arrWidths[c]);
+}
+
+void CReportView::KeepColumnWidths(CSettingsStore& settings, QString strSection)
+{
+    m_pSettings = &settings;
+    m_strSection = std::move(strSection);
+    QHeaderView* pColumns = horizontalHeader();
+    QList<int> lstFit = LoadColumnWidths(*pColumns, *m_pSettings, m_strSection);
+    lstFit.removeAll(pColumns->count() - 1);
+    WidenToContentsOnce(*this, lstFit);
+}
+
+void CReportView::ReloadTitles()
+{
+    m_pReportModel->ReloadTitles();
+    viewport()->update();
+}
+
+void CReportView::SetIconProvider(const IconProvider& fnIcons)
+{
+    m_pReportModel->SetIconProvider(fnIcons);
+}
+
+QString CReportView::ListTitle() const
+{
+    return LoadString(m_nListTitleId);
+}
+
+QStringList CReportView::ColumnTitles() const
+{
+    QStringList lstTitles;
+    for (int c = 0; c < m_pReportModel->columnCount(); ++c)
+        lstTitles << m_pReportModel->Title(c);
+    return lstTitles;
+}
+
+QList<QStringList> CReportView::RowTexts() const
+{
+    const int nRows = m_pReportModel->rowCount();
+    const int nColumns = m_pReportModel->columnCount();
+    QList<QStringList> lstRows;
+    lstRows.reserve(nRows);
+    for (int r = 0; r < nRows; ++r) {
+        QStringList lstCells;
+        for (int c = 0; c < nColumns; ++c)
+            lstCells << m_pReportModel->index(r, c).data(Qt::DisplayRole).toString();
+        lstRows << lstCells;
+    }
+    return lstRows;
+}
+
+bool CReportView::HasRows() const
+{
+    return m_pReportModel->rowCount() > 0;
+}
+
+void CReportView::paintEvent(QPaintEvent* pEvent)
+{
+    QTableView::paintEvent(pEvent);
+    if (m_pReportModel->rowCount() == 0)
+        PaintEmptyNotice(*viewport(), LoadString(m_nEmptyNoticeId));
+}
