@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/StringIds.h"
 #include "platform/TextFormat.h"
+#include "views/ViewStringIds.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -15,11 +16,10 @@ enum EExportStringId : int
 {
     IDS_DEFAULT_EXTENSION = 32859,
     IDS_TEXT_FILTER = 32860,
-    IDS_CANNOT_CREATE = 32861,
     IDS_DASHED_LINE = 32864,
     IDS_EMPTY_SAVE = 32865,
     // "Unable to write file %s.  Operation failed."; while a module lacks it, the message of
-    // 32861 stands in.
+    // IDS_CANNOT_CREATE stands in.
     IDS_WRITE_FAILED = 32905,
 };
 
@@ -34,13 +34,20 @@ QString Title(const IListSource& source, int nColumn)
     return source.ColumnTitles().value(nColumn);
 }
 
+// The heading line, then the dashed line.
+QString ListHeadingLines(const IListSource& source, const QString& strDashes)
+{
+    return ListHeading(source.ListTitle()) + QLatin1Char('\n') + strDashes;
+}
+
 } // namespace
 
 CListExport::EResult CListExport::SaveAs(const IListSource& source, const FileLayout& fnLayout,
                                          bool bCountsAsEmpty, QWidget* pDialogParent)
 {
     if (bCountsAsEmpty || !source.HasRows()) {
-        RunMessageBox(QMessageBox::Warning, LoadString(IDS_EMPTY_SAVE), pDialogParent);
+        ShowListMessage(m_fnShowMessage, QMessageBox::Warning, LoadString(IDS_EMPTY_SAVE),
+                        pDialogParent);
         return EResult::Empty;
     }
 
@@ -57,14 +64,14 @@ CListExport::EResult CListExport::SaveAs(const IListSource& source, const FileLa
 
     const EResult result = WriteFile(strPath, fnLayout(source));
     if (result == EResult::CannotCreate) {
-        RunMessageBox(QMessageBox::Critical,
-                      TextFormat::Fill(LoadString(IDS_CANNOT_CREATE), {strPath}), pDialogParent);
+        ShowListMessage(m_fnShowMessage, QMessageBox::Critical, CannotCreateMessage(strPath),
+                        pDialogParent);
     } else if (result == EResult::WriteFailed) {
         QString strPattern = LoadString(IDS_WRITE_FAILED);
         if (strPattern.isEmpty())
             strPattern = LoadString(IDS_CANNOT_CREATE);
-        RunMessageBox(QMessageBox::Critical, TextFormat::Fill(strPattern, {strPath}),
-                      pDialogParent);
+        ShowListMessage(m_fnShowMessage, QMessageBox::Critical,
+                        TextFormat::Fill(strPattern, {strPath}), pDialogParent);
     }
     return result;
 }
@@ -72,8 +79,7 @@ CListExport::EResult CListExport::SaveAs(const IListSource& source, const FileLa
 QByteArray CListExport::LogFile(const IListSource& source)
 {
     const QString strDashes = LoadString(IDS_DASHED_LINE);
-    QString strText = TextFormat::Fill(QStringLiteral("%s - %s\n%s"),
-                                       {LoadString(IDS_APP_TITLE), source.ListTitle(), strDashes});
+    QString strText = ListHeadingLines(source, strDashes);
     strText += TextFormat::Fill(QStringLiteral("%s\t\t     %s\t\t%s\n"),
                                 {Title(source, 0), Title(source, 1), Title(source, 2)});
     strText += strDashes;
@@ -87,8 +93,7 @@ QByteArray CListExport::LogFile(const IListSource& source)
 QByteArray CListExport::UsersFile(const IListSource& source)
 {
     const QString strDashes = LoadString(IDS_DASHED_LINE);
-    QString strText = TextFormat::Fill(QStringLiteral("%s - %s\n%s"),
-                                       {LoadString(IDS_APP_TITLE), source.ListTitle(), strDashes});
+    QString strText = ListHeadingLines(source, strDashes);
     strText += Title(source, 0) + QLatin1Char('\n');
     strText += strDashes;
     for (const QStringList& lstRow : source.RowTexts())
@@ -186,16 +191,4 @@ QString CListExport::RunSaveDialog(const SSaveRequest& request, QWidget* pParent
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
-}
-
-void CListExport::RunMessageBox(QMessageBox::Icon icon, const QString& strText,
-                                QWidget* pParent) const
-{
-    if (m_fnShowMessage) {
-        m_fnShowMessage(icon, strText);
-        return;
-    }
-    QMessageBox box(icon, CResourceModule::Default().String(IDS_APP_NAME), strText, QMessageBox::Ok,
-                    pParent);
-    box.exec();
 }

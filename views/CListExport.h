@@ -1,9 +1,9 @@
 #pragma once
 
 #include "views/IListSource.h"
+#include "views/ListOutput.h"
 
 #include <QByteArray>
-#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
@@ -74,11 +74,10 @@ public:
     // Hooks that tests replace. The save dialog returns the chosen full path, or an empty
     // text when the operator cancels. The message box gets its icon and text.
     std::function<QString(const SSaveRequest& request)> m_fnChooseFile;
-    std::function<void(QMessageBox::Icon icon, const QString& strText)> m_fnShowMessage;
+    MessageHook m_fnShowMessage;
 
 private:
     QString RunSaveDialog(const SSaveRequest& request, QWidget* pParent) const;
-    void RunMessageBox(QMessageBox::Icon icon, const QString& strText, QWidget* pParent) const;
 
     QString m_strRememberedPath;
 };

@@ -4,6 +4,7 @@
 #include "platform/StringIds.h"
 #include "platform/TextFormat.h"
 #include "platform/TimeFormat.h"
+#include "views/ViewStringIds.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -25,7 +26,6 @@ namespace {
 
 enum EPrintStringId : int
 {
-    IDS_CANNOT_CREATE = 32861,
     IDS_EMPTY_PRINT = 32863,
 };
 
@@ -99,7 +99,8 @@ CListPrinter::EResult CListPrinter::Print(QPrinter& printer, const IListSource& 
                                           QWidget* pDialogParent)
 {
     if (!source.HasRows()) {
-        ShowMessage(QMessageBox::Warning, LoadString(IDS_EMPTY_PRINT), pDialogParent);
+        ShowListMessage(m_fnShowMessage, QMessageBox::Warning, LoadString(IDS_EMPTY_PRINT),
+                        pDialogParent);
         return EResult::Empty;
     }
     if (!PreparePrinting(printer, source, GeometryOf(view)))
@@ -152,9 +153,8 @@ CListPrinter::EResult CListPrinter::Print(QPrinter& printer, const IListSource& 
     if (!painter.begin(&printer)) {
         EndPrinting();
         if (!printer.outputFileName().isEmpty()) {
-            ShowMessage(QMessageBox::Critical,
-                        TextFormat::Fill(LoadString(IDS_CANNOT_CREATE), {printer.outputFileName()}),
-                        pDialogParent);
+            ShowListMessage(m_fnShowMessage, QMessageBox::Critical,
+                            CannotCreateMessage(printer.outputFileName()), pDialogParent);
         }
         return EResult::Failed;
     }
@@ -401,7 +401,7 @@ QFont CListPrinter::TitleFontFor(const QFont& fontList)
 
 QString CListPrinter::PageTitle(const QString& strListTitle)
 {
-    return TextFormat::Fill(QStringLiteral("%s - %s"), {LoadString(IDS_APP_TITLE), strListTitle});
+    return ListHeading(strListTitle);
 }
 
 QString CListPrinter::HistoryPageTitle(const QString& strUserName, const QString& strDetails)
@@ -439,16 +439,4 @@ bool CListPrinter::RunPrintDialog(QPrinter& printer, int nLastPage, QWidget* pPa
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
     return dialog.exec() == QDialog::Accepted;
-}
-
-void CListPrinter::ShowMessage(QMessageBox::Icon icon, const QString& strText,
-                               QWidget* pParent) const
-{
-    if (m_fnShowMessage) {
-        m_fnShowMessage(icon, strText);
-        return;
-    }
-    QMessageBox box(icon, CResourceModule::Default().String(IDS_APP_NAME), strText, QMessageBox::Ok,
-                    pParent);
-    box.exec();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "views/IListSource.h"
+#include "views/ListOutput.h"
 
 #include <QFont>
 #include <QList>
-#include <QMessageBox>
 #include <QString>
 #include <QStringList>
 
@@ -129,7 +129,7 @@ public:
     // Hooks that tests replace. The print dialog gets the printer and the job's last page and
     // returns whether the operator confirmed; the message box gets its icon and text.
     std::function<bool(QPrinter& printer, int nLastPage)> m_fnPrintDialog;
-    std::function<void(QMessageBox::Icon icon, const QString& strText)> m_fnShowMessage;
+    MessageHook m_fnShowMessage;
 
 private:
     void PrintHeader(QPainter& painter) const;
@@ -138,7 +138,6 @@ private:
     void PrintRow(QPainter& painter, int nRow, int nTop) const;
     void Rule(QPainter& painter, int nY) const;
     bool RunPrintDialog(QPrinter& printer, int nLastPage, QWidget* pParent) const;
-    void ShowMessage(QMessageBox::Icon icon, const QString& strText, QWidget* pParent) const;
 
     const IListSource* m_pList = nullptr; // not owned; set when printing is prepared
     QString m_strTitle;

@@ -1,0 +1,28 @@
+#include "views/ListOutput.h"
+
+#include "platform/CResourceModule.h"
+#include "platform/StringIds.h"
+#include "platform/TextFormat.h"
+#include "views/ViewStringIds.h"
+
+void ShowListMessage(const MessageHook& fnHook, QMessageBox::Icon icon, const QString& strText,
+                     QWidget* pParent)
+{
+    if (fnHook) {
+        fnHook(icon, strText);
+        return;
+    }
+    QMessageBox box(icon, CResourceModule::Default().String(IDS_APP_NAME), strText, QMessageBox::Ok,
+                    pParent);
+    box.exec();
+}
+
+QString ListHeading(const QString& strListTitle)
+{
+    return TextFormat::Fill(QStringLiteral("%s - %s"), {LoadString(IDS_APP_TITLE), strListTitle});
+}
+
+QString CannotCreateMessage(const QString& strPath)
+{
+    return TextFormat::Fill(LoadString(IDS_CANNOT_CREATE), {strPath});
+}
