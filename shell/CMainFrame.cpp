@@ -342,7 +342,7 @@ void CMainFrame::SetLanguage(bool bEnglish, bool bPersist)
     CResourceModule::SetCurrent(bEnglish ? &CResourceModule::Default() : pFrench.get());
     m_pFrench = std::move(pFrench); // English releases the French module here
     ReloadMenu();
-    statusBar()->showMessage(LoadString(IDS_READY), 2000);
+    statusBar()->showMessage(LoadString(IDS_READY));
     setWindowTitle(LoadString(IDS_APP_NAME));
     SetTrayTip(LoadString(IDS_APP_NAME));
     CMenuBuilder(*m_pCommands, CResourceModule::Current())

@@ -29,8 +29,12 @@ QLabel* AddPane(QStatusBar* pBar, int nSizingId, int nFixedWidth = 0)
 
 CStatusPanes::CStatusPanes(QStatusBar* pBar) : QObject(pBar)
 {
-    m_pReady = new QLabel(LoadString(IDS_READY), pBar);
-    pBar->addWidget(m_pReady, 1);
+    // The message pane shows the idle message whenever no prompt is shown.
+    connect(pBar, &QStatusBar::messageChanged, this, [pBar](const QString& strMessage) {
+        if (strMessage.isEmpty())
+            pBar->showMessage(LoadString(IDS_READY));
+    });
+    pBar->showMessage(LoadString(IDS_READY));
     // 40 pixels as designed, widened where this desktop's font would cut "Online"/"Offline".
     const QFontMetrics metrics(pBar->font());
     const int nStateWidth = std::max({40, metrics.horizontalAdvance(LoadString(IDS_ONLINE)) + 10,
@@ -43,7 +47,6 @@ CStatusPanes::CStatusPanes(QStatusBar* pBar) : QObject(pBar)
 
 void CStatusPanes::Update(bool bRunning, int nClients, int nMessages)
 {
-    m_pReady->setText(LoadString(IDS_READY));
     m_pState->setFrameStyle(QFrame::Panel | (bRunning ? QFrame::Sunken : QFrame::Raised));
     m_pState->setText(LoadString(bRunning ? IDS_ONLINE : IDS_OFFLINE));
     m_pClients->setText(

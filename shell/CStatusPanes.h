@@ -22,7 +22,6 @@ public:
     QLabel* ClockPane() const { return m_pClock; }
 
 private:
-    QLabel* m_pReady;
     QLabel* m_pState;
     QLabel* m_pClients;
     QLabel* m_pCom;
