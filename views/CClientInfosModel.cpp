@@ -50,18 +50,9 @@ QVariant CClientInfosModel::data(const QModelIndex& index, int nRole) const
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
         return {};
     const int c = index.column();
-    switch (nRole) {
-    case Qt::DisplayRole:
+    if (nRole == Qt::DisplayRole)
         return (*m_arrCells)[c];
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(ColumnAlignment(c));
-    case Qt::DecorationRole:
-        return Image(c);
-    case ImageIdRole:
-        return kImageIds[c];
-    default:
-        return {};
-    }
+    return CellLook(c, c, nRole); // one image per column
 }
 
 Qt::ItemFlags CClientInfosModel::flags(const QModelIndex& index) const

@@ -54,16 +54,7 @@ QVariant CClientMessagesModel::data(const QModelIndex& index, int nRole) const
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
         return {};
     const int c = index.column();
-    switch (nRole) {
-    case Qt::DisplayRole:
+    if (nRole == Qt::DisplayRole)
         return CodePage::ToUnicode(Cell(index.row(), c));
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(ColumnAlignment(c));
-    case Qt::DecorationRole:
-        return Image(c);
-    case ImageIdRole:
-        return kImageIds[c];
-    default:
-        return {};
-    }
+    return CellLook(c, c, nRole); // one image per column
 }

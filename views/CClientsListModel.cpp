@@ -82,17 +82,8 @@ QVariant CClientsListModel::data(const QModelIndex& index, int nRole) const
     if (!index.isValid() || index.row() >= rowCount() || index.column() != 0)
         return {};
     const SRow& row = m_arrRows[static_cast<std::size_t>(index.row())];
-    const int nAvatarId = AvatarId(row.m_nIcon);
-    switch (nRole) {
-    case Qt::DisplayRole:
+    if (nRole == Qt::DisplayRole)
         return row.m_strText;
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(ColumnAlignment(0));
-    case Qt::DecorationRole:
-        return Image(row.m_nIcon);
-    case ImageIdRole:
-        return nAvatarId == 0 ? QVariant() : QVariant(nAvatarId);
-    default:
-        return {};
-    }
+    // The image list holds the avatars by icon index.
+    return CellLook(0, row.m_nIcon, nRole);
 }

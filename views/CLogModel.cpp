@@ -74,20 +74,9 @@ QVariant CLogModel::data(const QModelIndex& index, int nRole) const
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= ColumnCount)
         return {};
     const SRow& row = m_rows[static_cast<std::size_t>(index.row())];
-    switch (nRole) {
-    case Qt::DisplayRole:
+    if (nRole == Qt::DisplayRole)
         return CodePage::ToUnicode(Field(row, index.column()));
-    case Qt::TextAlignmentRole:
-        return QVariant::fromValue(ColumnAlignment(index.column()));
-    case Qt::DecorationRole:
-        return Image(ImagePosition(row, index.column()));
-    case ImageIdRole: {
-        const int nPosition = ImagePosition(row, index.column());
-        return nPosition < 0 ? QVariant() : QVariant(ImageId(nPosition));
-    }
-    default:
-        return {};
-    }
+    return CellLook(index.column(), ImagePosition(row, index.column()), nRole);
 }
 
 CLogModel::SRow CLogModel::MakeRow(const LogEntry& entry)

@@ -66,3 +66,18 @@ QVariant CReportModel::Image(int nPosition) const
         return {};
     return m_arrImages[nPosition];
 }
+
+QVariant CReportModel::CellLook(int nColumn, int nPosition, int nRole) const
+{
+    switch (nRole) {
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(ColumnAlignment(nColumn));
+    case Qt::DecorationRole:
+        return Image(nPosition);
+    case ImageIdRole:
+        return nPosition >= 0 && nPosition < ImageCount() ? QVariant(ImageId(nPosition))
+                                                          : QVariant();
+    default:
+        return {};
+    }
+}

@@ -45,6 +45,9 @@ protected:
     int ImageId(int nPosition) const { return m_arrImageIds[nPosition]; }
     // The picture at an image-list position; no value outside the list or while it has none.
     QVariant Image(int nPosition) const;
+    // What a cell shows besides its text, for the roles of alignment, picture and icon resource
+    // id: its column's alignment and the image at its image-list position (-1 for none).
+    QVariant CellLook(int nColumn, int nPosition, int nRole) const;
 
 private:
     std::vector<int> m_arrTitleIds;
