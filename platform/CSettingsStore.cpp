@@ -35,6 +35,18 @@ void CSettingsStore::WriteInt(const SSettingInt& key, int nValue)
                     nValue);
 }
 
+QByteArray CSettingsStore::GetBinary(const SSettingBinary& key) const
+{
+    return GetProfileBinary(QString::fromLatin1(key.m_pszSection),
+                            QString::fromLatin1(key.m_pszName));
+}
+
+void CSettingsStore::WriteBinary(const SSettingBinary& key, const QByteArray& data)
+{
+    WriteProfileBinary(QString::fromLatin1(key.m_pszSection), QString::fromLatin1(key.m_pszName),
+                       data);
+}
+
 int CSettingsStore::GetProfileInt(const QString& strSection, const QString& strName,
                                   int nDefault) const
 {

@@ -13,7 +13,15 @@ struct SSettingInt
     int m_nDefault;
 };
 
-// Every integer value the program keeps between runs. No other file spells a key.
+// One binary value of the settings tree.
+struct SSettingBinary
+{
+    const char* m_pszSection;
+    const char* m_pszName;
+};
+
+// Every value the program keeps between runs (the list views' column widths use their own
+// sections, named by each view). No other file spells a key.
 namespace Setting {
 inline constexpr SSettingInt PortNumber{"Settings", "PortNumber", 1500};
 inline constexpr SSettingInt MaxClients{"Settings", "MaxClients", 1};
@@ -26,6 +34,10 @@ inline constexpr SSettingInt ShowSplash{"Options", "ShowSplash", 0};
 inline constexpr SSettingInt MinimizeToTray{"Options", "MinimizeToTray", 1};
 inline constexpr SSettingInt ShortcutMenu{"Options", "ShortcutMenu", 1};
 inline constexpr SSettingInt ShortcutDesktop{"Options", "ShortcutDesktop", 1};
+// The main window's placement record (44 bytes) and its bar layout.
+inline constexpr SSettingBinary WindowPos{"Settings", "WindowPos"};
+inline constexpr SSettingBinary BarState{"ControlsPos", "State"};
+inline constexpr SSettingInt StatusBarVisible{"ControlsPos", "StatusBar", 1};
 } // namespace Setting
 
 // The per-user settings tree: an INI file at $XDG_CONFIG_HOME/Quorvane/Velinto (Server).ini.
@@ -42,6 +54,8 @@ public:
 
     int GetInt(const SSettingInt& key) const;
     void WriteInt(const SSettingInt& key, int nValue);
+    QByteArray GetBinary(const SSettingBinary& key) const;
+    void WriteBinary(const SSettingBinary& key, const QByteArray& data);
 
     // Same as above for values named at run time (per-column widths and the like).
     int GetProfileInt(const QString& strSection, const QString& strName, int nDefault) const;

@@ -40,14 +40,6 @@
 
 namespace {
 
-const QString kSettingsSection = QStringLiteral("Settings");
-const QString kWindowPos = QStringLiteral("WindowPos");
-const QString kControlsPos = QStringLiteral("ControlsPos");
-const QString kBarState = QStringLiteral("State");
-// The main window's saved state covers the toolbars only; the status bar's visibility is
-// kept beside it.
-const QString kStatusBarVisible = QStringLiteral("StatusBar");
-
 QIcon Icon(int nId)
 {
     return CIconLoader::Load(nId);
@@ -80,11 +72,13 @@ CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
     m_pPanes = new CStatusPanes(statusBar());
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
 
-    if (!CWindowPlacement::Restore(this, m_settings.GetProfileBinary(kSettingsSection, kWindowPos)))
+    if (!CWindowPlacement::Restore(this, m_settings.GetBinary(Setting::WindowPos)))
         resize(760, 540);
     SetLanguage(m_nLanguage != 0, true);
-    restoreState(m_settings.GetProfileBinary(kControlsPos, kBarState));
-    if (m_settings.GetProfileInt(kControlsPos, kStatusBarVisible, 1) == 0)
+    restoreState(m_settings.GetBinary(Setting::BarState));
+    // The main window's state covers the tool bars only; the status bar's visibility is kept
+    // beside it.
+    if (m_settings.GetInt(Setting::StatusBarVisible) == 0)
         statusBar()->hide();
 
     SetTrayIcon(Icon(IDR_MAINFRAME));
@@ -498,10 +492,9 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     }
     m_timerClock.stop();
     SetLanguage(true, false);
-    m_settings.WriteProfileBinary(kSettingsSection, kWindowPos,
-                                  CWindowPlacement::FromWidget(this).ToBytes());
-    m_settings.WriteProfileBinary(kControlsPos, kBarState, saveState());
-    m_settings.WriteProfileInt(kControlsPos, kStatusBarVisible, statusBar()->isHidden() ? 0 : 1);
+    m_settings.WriteBinary(Setting::WindowPos, CWindowPlacement::FromWidget(this).ToBytes());
+    m_settings.WriteBinary(Setting::BarState, saveState());
+    m_settings.WriteInt(Setting::StatusBarVisible, statusBar()->isHidden() ? 0 : 1);
     m_settings.WriteInt(Setting::OnTop, m_bOnTop ? 1 : 0);
     RemoveTrayIcon();
     pEvent->accept();
