@@ -81,6 +81,14 @@ void CSplashWnd::keyPressEvent(QKeyEvent*)
     close();
 }
 
+void CSplashWnd::closeEvent(QCloseEvent* pEvent)
+{
+    // Closed by its timer, a click or a key: no longer shown, even before it is deleted.
+    if (g_pSplash == this)
+        g_pSplash.clear();
+    QWidget::closeEvent(pEvent);
+}
+
 bool DisplaySplash(int nMilliseconds)
 {
     if (g_pSplash)

@@ -1,6 +1,9 @@
 // The send-message dialog's keys and the local IP list's text.
 #include "shell/CLocalHostInfo.h"
 #include "shell/CSendMessageDlg.h"
+#include "shell/CSplashWnd.h"
+
+#include <QApplication>
 
 #include <QLineEdit>
 #include <QTest>
@@ -76,4 +79,22 @@ TEST(LocalIpList, HeadingDashesThenNumberedAddresses)
     const CLocalHostInfo host;
     for (int i = 0; i < host.GetAddressCount(); ++i)
         EXPECT_FALSE(host.GetAddress(i).isEmpty());
+}
+
+TEST(SplashClosing, AClickEndsItAtOnce)
+{
+    CloseSplash();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
+    CSplashWnd* pSplash = nullptr;
+    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
+        if (auto* p = qobject_cast<CSplashWnd*>(pWidget); p && p->isVisible())
+            pSplash = p;
+    }
+    ASSERT_NE(pSplash, nullptr);
+    QTest::mouseClick(pSplash, Qt::LeftButton);
+    // Shown no more at once, before the window is deleted; a new one may be shown.
+    EXPECT_FALSE(IsSplashShown());
+    EXPECT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
+    EXPECT_TRUE(CloseSplash());
 }
