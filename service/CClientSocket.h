@@ -35,7 +35,6 @@ public:
     CComDecoder& Decoder() { return m_decoder; }
     bool IsBufferEmpty() const { return m_decoder.IsBufferEmpty(); }
     bool IsOpen() const { return m_eState == EState::Open; }
-    bool PeerClosed() const { return m_bPeerClosed; }
     qsizetype PendingOutput() const { return m_queue.Pending(); }
     qintptr Descriptor() const { return m_nDescriptor; }
 

@@ -19,13 +19,6 @@ CTurnArena::SSpan CTurnArena::Append(const CComData& data)
     return {nOffset, m_buf.size() - nOffset};
 }
 
-CTurnArena::SSpan CTurnArena::Append(const char* pData, qsizetype nSize)
-{
-    const qsizetype nOffset = m_buf.size();
-    m_buf.append(pData, nSize);
-    return {nOffset, nSize};
-}
-
 void CTurnArena::Reset()
 {
     if (m_buf.capacity() > 4 * kKeepCapacity)
@@ -47,14 +40,6 @@ void COutputQueue::Queue(CTurnArena::SSpan span)
         }
     }
     m_vecSpans.push_back(span);
-}
-
-void COutputQueue::QueueCopy(const char* pData, qsizetype nSize)
-{
-    if (nSize <= 0)
-        return;
-    SpillSpans(); // keeps the order: arena bytes queued earlier go first
-    m_backlog.append(pData, nSize);
 }
 
 COutputQueue::EFlush COutputQueue::Flush(int nDescriptor)

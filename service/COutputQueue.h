@@ -18,7 +18,6 @@ public:
     };
 
     SSpan Append(const CComData& data);
-    SSpan Append(const char* pData, qsizetype nSize);
     const char* Data() const { return m_buf.constData(); }
     // Forgets the turn's bytes; no queue may still refer to them.
     void Reset();
@@ -44,7 +43,6 @@ public:
     explicit COutputQueue(const CTurnArena* pArena) : m_pArena(pArena) {}
 
     void Queue(CTurnArena::SSpan span);
-    void QueueCopy(const char* pData, qsizetype nSize);
     EFlush Flush(int nDescriptor);
     // Moves the spans into the backlog and stops using the arena (a connection leaving its
     // listener).

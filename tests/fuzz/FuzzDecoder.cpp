@@ -8,6 +8,7 @@
 
 #include "service/CComData.h"
 #include "service/CComDecoder.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <QByteArray>
 
@@ -17,18 +18,6 @@
 #include <cstdlib>
 #include <utility>
 #include <vector>
-
-#ifndef VELINTO_FUZZ_ENTRY
-#define VELINTO_FUZZ_ENTRY LLVMFuzzerTestOneInput
-#endif
-
-#define FUZZ_CHECK(cond)                                                                           \
-    do {                                                                                           \
-        if (!(cond)) {                                                                             \
-            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);    \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (0)
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "service/CComDecoder.h"
 #include "service/CServerSocket.h"
 #include "service/IServiceRoutes.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <QAbstractEventDispatcher>
 #include <QByteArray>
@@ -46,18 +47,6 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
-
-#ifndef VELINTO_FUZZ_ENTRY
-#define VELINTO_FUZZ_ENTRY LLVMFuzzerTestOneInput
-#endif
-
-#define FUZZ_CHECK(cond)                                                                           \
-    do {                                                                                           \
-        if (!(cond)) {                                                                             \
-            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);    \
-            std::abort();                                                                          \
-        }                                                                                          \
-    } while (0)
 
 namespace {
 
