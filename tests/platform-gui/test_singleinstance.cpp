@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -137,11 +137,18 @@ TEST_F(SingleInstance, LocksOfAKilledInstanceAreFree)
     // The child takes both locks and then sleeps long before publishing: it dies holding them.
     std::unique_ptr<QProcess> pChild = StartChild(strName, m_dir.path(), 60000);
     ASSERT_TRUE(pChild->waitForStarted(10000));
-    // Its locks exist once it is asleep; the folder shows them.
+    // The run lock is taken after the start lock; once its file names the child, the child
+    // holds both. (The file exists a moment before its contents are written.)
     const QString strRunLock = m_dir.filePath(strName + QStringLiteral(".lock"));
-    for (int i = 0; i < 200 && !QFile::exists(strRunLock); ++i)
+    const auto HeldByChild = [&] {
+        qint64 nPid = 0;
+        QString strHost, strApp;
+        return QLockFile(strRunLock).getLockInfo(&nPid, &strHost, &strApp) &&
+               nPid == pChild->processId();
+    };
+    for (int i = 0; i < 400 && !HeldByChild(); ++i)
         pChild->waitForFinished(50);
-    ASSERT_TRUE(QFile::exists(strRunLock));
+    ASSERT_TRUE(HeldByChild());
     pChild->kill();
     ASSERT_TRUE(pChild->waitForFinished(10000));
 
