@@ -72,8 +72,9 @@ CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
     m_pPanes = new CStatusPanes(statusBar());
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
 
-    if (!CWindowPlacement::Restore(this, m_settings.GetBinary(Setting::WindowPos)))
-        resize(760, 540);
+    // The default size first, so that a first run centres the window at its real size.
+    resize(760, 540);
+    CWindowPlacement::Restore(this, m_settings.GetBinary(Setting::WindowPos));
     SetLanguage(m_nLanguage != 0, true);
     restoreState(m_settings.GetBinary(Setting::BarState));
     // The main window's state covers the tool bars only; the status bar's visibility is kept
@@ -492,10 +493,11 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     }
     m_timerClock.stop();
     SetLanguage(true, false);
-    m_settings.WriteBinary(Setting::WindowPos, CWindowPlacement::FromWidget(this).ToBytes());
+    m_settings.WriteBinary(Setting::WindowPos, ShownPlacement().ToBytes());
     m_settings.WriteBinary(Setting::BarState, saveState());
     m_settings.WriteInt(Setting::StatusBarVisible, statusBar()->isHidden() ? 0 : 1);
     m_settings.WriteInt(Setting::OnTop, m_bOnTop ? 1 : 0);
     RemoveTrayIcon();
     pEvent->accept();
+    emit closed();
 }

@@ -88,6 +88,11 @@ public:
     // The port and language message boxes; tests replace it.
     std::function<void(const QString&)> m_fnShowError;
 
+signals:
+    // The close sequence has run and the window accepted the close: the program ends, also
+    // when the window was hidden in the notification area.
+    void closed();
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
 

@@ -39,6 +39,13 @@ bool CMainTray::IsTrayIconShown() const
     return m_pTrayIcon->isVisible();
 }
 
+CWindowPlacement CMainTray::ShownPlacement() const
+{
+    if (!m_bHiddenInTray)
+        return CWindowPlacement::FromWidget(this);
+    return CWindowPlacement::FromState(m_rcBeforeHide, m_stateBeforeHide & ~Qt::WindowMinimized);
+}
+
 bool CMainTray::AddTrayIcon()
 {
     if (m_pTrayIcon->isVisible())
@@ -72,6 +79,7 @@ void CMainTray::changeEvent(QEvent* pEvent)
     if (!m_bMinimizeToTray || !QSystemTrayIcon::isSystemTrayAvailable())
         return; // an ordinary minimize
     m_stateBeforeHide = static_cast<QWindowStateChangeEvent*>(pEvent)->oldState();
+    m_rcBeforeHide = CWindowPlacement::FromWidget(this).NormalRect();
     m_bHiddenInTray = true;
     AddTrayIcon();
     // Hide once the minimize has been handled, so the window leaves the task bar.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/gui/CWindowPlacement.h"
+
 #include <QMainWindow>
 
 class QMenu;
@@ -24,6 +26,9 @@ public:
     QMenu* TrayMenu() const { return m_pTrayMenu; }
     bool IsTrayIconShown() const;
     bool IsHiddenInTray() const { return m_bHiddenInTray; }
+    // The placement to save: while the window is hidden in the notification area, the
+    // geometry and state it had before and comes back in, not the hidden window's own.
+    CWindowPlacement ShownPlacement() const;
 
     bool AddTrayIcon();
     void RemoveTrayIcon();
@@ -39,6 +44,7 @@ private:
     bool m_bMinimizeToTray = true;
     bool m_bHiddenInTray = false;
     Qt::WindowStates m_stateBeforeHide;
+    QRect m_rcBeforeHide; // the desktop forgets the frame of a hidden window
     QSystemTrayIcon* m_pTrayIcon;
     QMenu* m_pTrayMenu;
 };

@@ -32,6 +32,10 @@ bool CServerApp::InitInstance()
     if (m_pSettings->GetInt(Setting::ShowSplash) == 0)
         DisplaySplash(CSplashWnd::kStartupMs);
     m_pFrame = std::make_unique<CMainFrame>(*m_pSettings);
+    // A window hidden in the notification area is not the last visible window, so its close
+    // would not end the program by itself.
+    connect(m_pFrame.get(), &CMainFrame::closed, this, &QCoreApplication::quit,
+            Qt::QueuedConnection);
     m_pFrame->show();
     RaiseSplash();
     connect(m_pInstance.get(), &CSingleInstance::activateRequested, this,

@@ -91,13 +91,18 @@ CWindowPlacement CWindowPlacement::FromWidget(const QWidget* pWidget)
     QRect rcNormal = pWidget->normalGeometry();
     if (rcNormal.isEmpty())
         rcNormal = pWidget->geometry();
+    return FromState(rcNormal, pWidget->windowState());
+}
+
+CWindowPlacement CWindowPlacement::FromState(const QRect& rcNormal, Qt::WindowStates states)
+{
     quint32 nFlags = 0;
     quint32 nShowCmd = ShowCmdNormal;
-    if (pWidget->isMinimized()) {
+    if (states & Qt::WindowMinimized) {
         nShowCmd = ShowCmdMinimized;
-        if (pWidget->isMaximized())
+        if (states & Qt::WindowMaximized)
             nFlags |= kRestoreToMaximized;
-    } else if (pWidget->isMaximized()) {
+    } else if (states & Qt::WindowMaximized) {
         nShowCmd = ShowCmdMaximized;
     }
     return {nFlags, nShowCmd, rcNormal};

@@ -36,6 +36,8 @@ public:
     // The placement of a window: its normal geometry and whether it is minimized or
     // maximized (a minimized window that was maximized restores to maximized).
     static CWindowPlacement FromWidget(const QWidget* pWidget);
+    // The placement of a normal geometry shown in the given state.
+    static CWindowPlacement FromState(const QRect& rcNormal, Qt::WindowStates states);
     // Gives the window the normal geometry and the show state. A rectangle that no screen
     // shows enough of is centred on the primary screen, keeping its size where it fits.
     void ApplyTo(QWidget* pWidget) const;
