@@ -1,5 +1,6 @@
 #include "headless/CConsoleRunner.h"
 
+#include "headless/CStopSignals.h"
 #include "platform/CResourceModule.h"
 #include "platform/CodePage.h"
 #include "platform/StringIds.h"
@@ -8,23 +9,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QSocketNotifier>
-
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void OnSignalRaised(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
-}
-
-} // namespace
 
 CConsoleRunner::CConsoleRunner(FILE* pOut, FILE* pErr) : m_pOut(pOut), m_pErr(pErr) {}
 
@@ -79,25 +63,14 @@ quint16 CConsoleRunner::Port() const
 
 void CConsoleRunner::InstallSignalHandlers()
 {
-    if (g_signalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+    if (m_pSignals)
         return;
-    m_pSignalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, this);
-    connect(m_pSignalNotifier, &QSocketNotifier::activated, this, &CConsoleRunner::OnSignal);
-    struct sigaction action
-    {
-    };
-    action.sa_handler = OnSignalRaised;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, nullptr);
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::signal(SIGPIPE, SIG_IGN);
+    m_pSignals = new CStopSignals(this);
+    connect(m_pSignals, &CStopSignals::Raised, this, &CConsoleRunner::OnSignal);
 }
 
 void CConsoleRunner::OnSignal()
 {
-    char byte = 0;
-    [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
     Stop();
     QCoreApplication::exit(ExitOk);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "headless/CCommandLine.h"
 #include "service/CServerSocket.h"
 #include "service/IServiceRoutes.h"
 
@@ -8,19 +9,19 @@
 
 #include <memory>
 
-class QSocketNotifier;
+class CStopSignals;
 
-// The chat service without a window: log lines go to standard output, SIGINT and SIGTERM
-// stop the server as the Stop Server command does.
+// The chat service without a window: log lines go to standard output, SIGINT, SIGTERM and
+// SIGHUP stop the server as the Stop Server command does.
 class CConsoleRunner : public QObject, public IServiceRoutes
 {
     Q_OBJECT
 public:
     enum EExit
     {
-        ExitOk = 0,
-        ExitListenFailed = 1,
-        ExitBadArguments = 2
+        ExitOk = CCommandLine::ExitOk,
+        ExitListenFailed = CCommandLine::ExitListenFailed,
+        ExitBadArguments = CCommandLine::ExitBadArguments
     };
 
     CConsoleRunner(FILE* pOut = stdout, FILE* pErr = stderr);
@@ -31,7 +32,7 @@ public:
     // Stops the server (every connection gets its closing message) and lets the last bytes
     // leave before returning.
     void Stop();
-    // Makes SIGINT and SIGTERM call Stop and quit the event loop with exit code 0.
+    // Makes SIGINT, SIGTERM and SIGHUP call Stop and quit the event loop with exit code 0.
     void InstallSignalHandlers();
 
     CServerSocket* Listener() const { return m_pListener.get(); }
@@ -57,5 +58,5 @@ private:
     std::unique_ptr<CServerSocket> m_pListener;
     QByteArray m_bufOut;
     bool m_bFlushPosted = false;
-    QSocketNotifier* m_pSignalNotifier = nullptr;
+    CStopSignals* m_pSignals = nullptr;
 };

@@ -1,11 +1,11 @@
 #include "headless/HeadlessMain.h"
 
+#include "headless/CCommandLine.h"
 #include "headless/CConsoleRunner.h"
 #include "platform/CResourceModule.h"
 #include "platform/CSettingsStore.h"
 #include "platform/LanguageModules.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -36,7 +36,7 @@ bool ParseMaxClients(const QString& strValue, int& nMax)
 
 } // namespace
 
-int HeadlessMain(int argc, char** argv)
+int HeadlessMain(int argc, char** argv, const CCommandLine& cmdLine)
 {
     // Qt's plain Unix event loop sends posted events before it polls again, so output queued
     // while reading leaves before the next poll; under the GLib loop it would wait one turn.
@@ -46,37 +46,25 @@ int HeadlessMain(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("velinto-server"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELINTO_VERSION));
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Velinto (Server): chat relay server."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOption({QStringLiteral("headless"), QStringLiteral("Run without a window.")});
-    parser.addOption({QStringLiteral("port"), QStringLiteral("TCP port to listen on (1500-65000)."),
-                      QStringLiteral("N")});
-    parser.addOption({QStringLiteral("max-clients"),
-                      QStringLiteral("Client limit (1-100000), or 'none' for no limit."),
-                      QStringLiteral("N|none")});
-    parser.process(app);
-
     CSettingsStore settings;
     const std::unique_ptr<CResourceModule> pLanguage = LoadSavedLanguage(settings);
     if (pLanguage)
         CResourceModule::SetCurrent(pLanguage.get());
 
     int nPort = settings.GetInt(Setting::PortNumber);
-    if (parser.isSet(QStringLiteral("port"))) {
+    if (cmdLine.HasPort()) {
         bool ok = false;
-        nPort = parser.value(QStringLiteral("port")).toInt(&ok);
+        nPort = cmdLine.Port().toInt(&ok);
         if (!ok)
             nPort = 0; // rejected below with the range message
     }
     int nMaxClients = -1;
-    if (parser.isSet(QStringLiteral("max-clients"))) {
-        if (!ParseMaxClients(parser.value(QStringLiteral("max-clients")), nMaxClients)) {
-            std::fprintf(stderr,
-                         "velinto-server: --max-clients takes a number from 1 to %d, or "
-                         "'none'.\n",
-                         kMaxClientsLimit);
+    if (cmdLine.HasMaxClients()) {
+        if (!ParseMaxClients(cmdLine.MaxClients(), nMaxClients)) {
+            const QString strError =
+                QStringLiteral("--max-clients takes a number from 1 to %1, or 'none'.")
+                    .arg(kMaxClientsLimit);
+            std::fputs(qUtf8Printable(CCommandLine::UsageError(strError)), stderr);
             return CConsoleRunner::ExitBadArguments;
         }
     } else if (settings.GetInt(Setting::UnlimitedClients) != 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
-// Runs the chat service without a window: `velinto-server --headless [--port N]
-// [--max-clients N|none]`. Returns the process exit code.
-int HeadlessMain(int argc, char** argv);
+class CCommandLine;
+
+// Runs the chat service without a window (`velinto-server --headless [--port N]
+// [--max-clients N|none]`) with the arguments already parsed. Returns the process exit code.
+int HeadlessMain(int argc, char** argv, const CCommandLine& cmdLine);

@@ -1,6 +1,7 @@
 // The velinto-server program run headless as a child process: arguments, settings, the log on
 // standard output, a port that is taken, and stopping on SIGTERM and SIGINT.
 #include "service/CComData.h"
+#include "tests/headless/CServerProcess.h"
 #include "tests/service/CTestClient.h"
 
 #include <QCoreApplication>
@@ -18,115 +19,12 @@
 
 namespace {
 
-constexpr int kProcessTimeoutMs = 15000;
-
-// Every log line: the time in the English pattern, the log, the source and the text.
-const QRegularExpression
-    kLogLine(QStringLiteral(R"(^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d (\[(server|clients)\] .*)$)"));
-
-// A port nobody listens on right now.
-quint16 FreePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::AnyIPv4, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-bool PortIsFree(quint16 nPort)
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::AnyIPv4, nPort);
-}
+constexpr int kProcessTimeoutMs = CServerProcess::kTimeoutMs;
 
 CComData FromServer(qint32 nType, qint32 nIcon, const QByteArray& strText)
 {
     return CComData(nType, "Server", nIcon, strText);
 }
-
-// One run of the program with its own settings folder.
-class CServerProcess
-{
-public:
-    explicit CServerProcess(const QByteArray& strSettings = {})
-    {
-        if (!strSettings.isEmpty()) {
-            const QString strDir = m_config.filePath(QStringLiteral("Quorvane"));
-            QDir().mkpath(strDir);
-            QFile file(strDir + QStringLiteral("/Velinto (Server).ini"));
-            if (file.open(QIODevice::WriteOnly))
-                file.write(strSettings);
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
-        m_process.setProcessEnvironment(env);
-    }
-
-    ~CServerProcess()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(kProcessTimeoutMs);
-        }
-    }
-
-    void Start(const QStringList& args)
-    {
-        m_process.start(QStringLiteral(VELINTO_SERVER_BINARY), args);
-    }
-
-    // Runs to the end; false when it did not end in time.
-    bool Finish()
-    {
-        const bool bDone =
-            PumpUntil([&] { return m_process.state() == QProcess::NotRunning; }, kProcessTimeoutMs);
-        Collect();
-        return bDone && m_process.exitStatus() == QProcess::NormalExit;
-    }
-    int ExitCode() const { return m_process.exitCode(); }
-
-    void Signal(int nSignal) { ::kill(static_cast<pid_t>(m_process.processId()), nSignal); }
-
-    // The log lines so far without their time stamps; a line without one is kept whole so
-    // that the comparison shows it.
-    QStringList Lines()
-    {
-        Collect();
-        QStringList lines;
-        for (const QString& strLine : QString::fromUtf8(m_out).split(u'\n', Qt::SkipEmptyParts)) {
-            const QRegularExpressionMatch match = kLogLine.match(strLine);
-            lines << (match.hasMatch() ? match.captured(1)
-                                       : QStringLiteral("<no time> ") + strLine);
-        }
-        return lines;
-    }
-    bool WaitForLine(const QString& strLine)
-    {
-        return PumpUntil([&] { return Lines().contains(strLine); }, kProcessTimeoutMs);
-    }
-    QByteArray Stdout()
-    {
-        Collect();
-        return m_out;
-    }
-    QByteArray Stderr()
-    {
-        Collect();
-        return m_err;
-    }
-
-private:
-    void Collect()
-    {
-        m_out += m_process.readAllStandardOutput();
-        m_err += m_process.readAllStandardError();
-    }
-
-    QTemporaryDir m_config;
-    QProcess m_process;
-    QByteArray m_out;
-    QByteArray m_err;
-};
 
 QString Started(quint16 nPort)
 {
@@ -134,6 +32,7 @@ QString Started(quint16 nPort)
 }
 const QString kStopped = QStringLiteral("[server] Server: Server shutdown and offline!");
 
+const QByteArray kSeeHelp = "(see velinto-server --help)";
 const QByteArray kRangeMessage = "Invalid port number.\nValid range is between 1500 and 65000.";
 
 struct SArgumentCase
@@ -195,7 +94,21 @@ INSTANTIATE_TEST_SUITE_P(
                       2,
                       "--max-clients",
                       {}},
+        SArgumentCase{"UnknownOption", {"--headless", "--bogus"}, {}, 2, kSeeHelp, {}},
+        SArgumentCase{"UnknownShortOption", {"--headless", "-x"}, {}, 2, kSeeHelp, {}},
+        SArgumentCase{"UnknownOptionWithoutHeadless", {"--bogus"}, {}, 2, kSeeHelp, {}},
+        SArgumentCase{"MissingPortValue", {"--headless", "--port"}, {}, 2, kSeeHelp, {}},
+        SArgumentCase{"MissingLimitValue", {"--headless", "--max-clients"}, {}, 2, kSeeHelp, {}},
+        SArgumentCase{"StrayArgument", {"--headless", "4000"}, {}, 2, "'4000'", {}},
+        // Qt's window options belong to the window only.
+        SArgumentCase{"WindowOptionWhenHeadless",
+                      {"--headless", "-platform", "offscreen"},
+                      {},
+                      2,
+                      kSeeHelp,
+                      {}},
         SArgumentCase{"Help", {"--help"}, {}, 0, {}, "--port"},
+        SArgumentCase{"HelpListsExitCodes", {"--help"}, {}, 0, {}, "Exit codes: 0"},
         SArgumentCase{"Version", {"--version"}, {}, 0, {}, "velinto-server 1."}),
     [](const auto& info) { return std::string(info.param.m_pszLabel); });
 
@@ -251,10 +164,8 @@ TEST_P(CSignalTest, SignalStopsTheServer)
                            kStopped, "[server] Server: Alice: Connection closed by server."}));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CSignalTest, ::testing::Values(SIGTERM, SIGINT),
-                         [](const auto& info) {
-                             return std::string(info.param == SIGTERM ? "Term" : "Int");
-                         });
+INSTANTIATE_TEST_SUITE_P(Signals, CSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 struct SSettingsCase
 {
