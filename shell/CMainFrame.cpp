@@ -382,6 +382,12 @@ void CMainFrame::OnStartServer()
                                         QString::number(CParametersBar::kMaxPort)}));
         return;
     }
+    if (!m_pParameters->IsLimitValid()) {
+        m_fnShowError(
+            TextFormat::Fill(LoadString(IDS_INVALID_MAX_CLIENTS),
+                             {QStringLiteral("1"), QString::number(CParametersBar::kMaxClients)}));
+        return;
+    }
     ClearLogs();
     SServiceLimits limits;
     limits.m_nMaxMessage = std::max(1024, m_settings.GetInt(Setting::MaxMessageSize));

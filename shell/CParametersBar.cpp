@@ -3,9 +3,10 @@
 #include "platform/CResourceModule.h"
 #include "platform/CSettingsStore.h"
 #include "platform/gui/CDialogBuilder.h"
+#include "platform/gui/CUpDownField.h"
 
 #include <QCheckBox>
-#include <QSpinBox>
+#include <QLineEdit>
 
 namespace {
 
@@ -25,8 +26,8 @@ CParametersBar::CParametersBar(CSettingsStore& settings, QWidget* pParent)
     addWidget(pPanel);
     if (!controls)
         return;
-    m_pEditPort = qobject_cast<QSpinBox*>(controls->value(kIdPort));
-    m_pEditMax = qobject_cast<QSpinBox*>(controls->value(kIdMax));
+    m_pEditPort = qobject_cast<CUpDownField*>(controls->value(kIdPort));
+    m_pEditMax = qobject_cast<CUpDownField*>(controls->value(kIdMax));
     m_pCheckMax = qobject_cast<QCheckBox*>(controls->value(kIdCheck));
     if (!m_pEditPort || !m_pEditMax || !m_pCheckMax) {
         m_pEditPort = m_pEditMax = nullptr;
@@ -44,11 +45,11 @@ CParametersBar::~CParametersBar()
 
 void CParametersBar::OnInitBar()
 {
-    m_pEditPort->setRange(kMinPort, kMaxPort);
+    m_pEditPort->SetStepRange(kMinPort, kMaxPort);
     m_pEditPort->setValue(m_settings.GetInt(Setting::PortNumber));
     m_pCheckMax->setChecked(m_settings.GetInt(Setting::UnlimitedClients) != 0);
     OnMaxClientsCheck();
-    m_pEditMax->setRange(1, kMaxClients);
+    m_pEditMax->SetStepRange(1, kMaxClients);
     m_pEditMax->setValue(m_settings.GetInt(Setting::MaxClients));
 }
 
@@ -73,6 +74,11 @@ int CParametersBar::GetMaxClients() const
     return m_pEditMax->value();
 }
 
+bool CParametersBar::IsLimitValid() const
+{
+    return !m_pCheckMax || !m_pCheckMax->isChecked() || m_pEditMax->HasValueInRange();
+}
+
 void CParametersBar::SetBusy(bool bBusy)
 {
     for (QWidget* pControl :
@@ -87,7 +93,11 @@ void CParametersBar::SaveSettings()
 {
     if (!m_pEditPort)
         return;
-    m_settings.WriteInt(Setting::PortNumber, m_pEditPort->value());
+    // A value outside its range keeps the one stored before: the console runner reads the
+    // same settings and must not be handed a port it refuses.
+    if (m_pEditPort->HasValueInRange())
+        m_settings.WriteInt(Setting::PortNumber, m_pEditPort->value());
     m_settings.WriteInt(Setting::UnlimitedClients, m_pCheckMax->isChecked() ? 1 : 0);
-    m_settings.WriteInt(Setting::MaxClients, m_pEditMax->value());
+    if (m_pEditMax->HasValueInRange())
+        m_settings.WriteInt(Setting::MaxClients, m_pEditMax->value());
 }

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "platform/gui/CUpDownField.h"
+
 #include <QToolBar>
 
 class CSettingsStore;
 class QCheckBox;
-class QSpinBox;
 
 // The dockable bar where the operator sets the TCP port and the client limit before starting
 // the server. Its controls come from dialog template 103; the values are read from the
@@ -24,13 +25,16 @@ public:
     bool IsBuilt() const { return m_pEditPort != nullptr; }
     // The port field's value; a value outside 1500..65000 when the field holds none.
     unsigned GetPort() const;
-    // -1 while the "Max clients :" box is clear, otherwise the limit field's value.
+    // -1 while the "Max clients :" box is clear, otherwise the limit field's value, which may
+    // lie outside 1..100000 as typed.
     int GetMaxClients() const;
+    // True when the box is clear or the limit field holds a number within 1..100000.
+    bool IsLimitValid() const;
     // Disables (server running) or enables all five controls, whatever the box's state.
     void SetBusy(bool bBusy);
 
-    QSpinBox* PortField() const { return m_pEditPort; }
-    QSpinBox* MaxField() const { return m_pEditMax; }
+    CUpDownField* PortField() const { return m_pEditPort; }
+    CUpDownField* MaxField() const { return m_pEditMax; }
     QCheckBox* MaxCheck() const { return m_pCheckMax; }
 
 private:
@@ -39,7 +43,7 @@ private:
     void SaveSettings();
 
     CSettingsStore& m_settings;
-    QSpinBox* m_pEditPort = nullptr;
+    CUpDownField* m_pEditPort = nullptr;
     QCheckBox* m_pCheckMax = nullptr;
-    QSpinBox* m_pEditMax = nullptr;
+    CUpDownField* m_pEditMax = nullptr;
 };

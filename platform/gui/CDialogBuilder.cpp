@@ -1,5 +1,7 @@
 #include "platform/gui/CDialogBuilder.h"
 
+#include "platform/gui/CUpDownField.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -8,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 
 #include <cmath>
 
@@ -29,8 +30,8 @@ int MulDiv(int nValue, int nNumerator, int nDenominator)
 
 QSpinBox* NewSpinBox(const SDialogControl& upDown, QWidget* pParent)
 {
-    auto* pSpin = new QSpinBox(pParent);
-    pSpin->setRange(kDefaultMinimum, kDefaultMaximum);
+    auto* pSpin = new CUpDownField(pParent);
+    pSpin->SetStepRange(kDefaultMinimum, kDefaultMaximum);
     pSpin->setWrapping(upDown.m_flags.testFlag(EControlFlag::Wrap));
     pSpin->setGroupSeparatorShown(!upDown.m_flags.testFlag(EControlFlag::NoThousands));
     return pSpin;

@@ -31,8 +31,8 @@ struct SDialogUnits
 // Places the controls of a dialog template into a widget, with positions converted from
 // dialog units through the dialog font's metrics, so each language's layout (which may move
 // controls) comes out as its template says. An edit followed by its up-down becomes one
-// QSpinBox over both rectangles, wrapping at the ends of its range when the up-down says so;
-// both ids map to it. Buttons are not connected: the caller wires them by id.
+// CUpDownField over both rectangles, wrapping at the ends of its step range when the up-down
+// says so; both ids map to it. Buttons are not connected: the caller wires them by id.
 class CDialogBuilder
 {
 public:

@@ -4,6 +4,7 @@
 
 #include "platform/CResourceModule.h"
 #include "platform/gui/CDialogBuilder.h"
+#include "platform/gui/CUpDownField.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 
 namespace {
 
@@ -200,13 +200,13 @@ TEST(DialogBuilder, ParametersBarSpinBoxesWrap)
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.m_nEdit);
-        auto* pSpin = qobject_cast<QSpinBox*>(controls->value(row.m_nEdit));
+        auto* pSpin = qobject_cast<CUpDownField*>(controls->value(row.m_nEdit));
         ASSERT_NE(pSpin, nullptr);
         EXPECT_EQ(controls->value(row.m_nUpDown), pSpin);
         EXPECT_EQ(pSpin->geometry(), Pixels(bar, row.m_rcUnits));
         EXPECT_TRUE(pSpin->wrapping());
         EXPECT_FALSE(pSpin->isGroupSeparatorShown());
-        pSpin->setRange(row.m_nMinimum, row.m_nMaximum);
+        pSpin->SetStepRange(row.m_nMinimum, row.m_nMaximum);
         pSpin->setValue(row.m_nMaximum);
         pSpin->stepUp();
         EXPECT_EQ(pSpin->value(), row.m_nMinimum);

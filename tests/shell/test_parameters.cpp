@@ -3,10 +3,14 @@
 
 #include "tests/shell/ShellFixture.h"
 
+#include "platform/gui/CCommandSet.h"
 #include "shell/CParametersBar.h"
+#include "shell/CommandIds.h"
 
+#include <QAction>
 #include <QCheckBox>
-#include <QSpinBox>
+#include <QLineEdit>
+#include <QTest>
 
 using ParametersBar = CShellTest;
 
@@ -70,4 +74,82 @@ TEST_F(ParametersBar, ValuesAreKeptBetweenRuns)
         EXPECT_EQ(reopened.MaxField()->value(), c.m_nMax);
         EXPECT_EQ(reopened.GetMaxClients(), c.m_bLimit ? c.m_nMax : -1);
     }
+}
+
+TEST_F(ParametersBar, TypedDigitsStayAndStartRefusesThemOutOfRange)
+{
+    const QString strPortMessage = "Invalid port number.\nValid range is between 1500 and 65000.";
+    const QString strLimitMessage =
+        "Invalid maximum number of clients.\nValid range is between 1 and 100000.";
+    struct SCase
+    {
+        bool m_bLimitField;
+        const char* m_pszTyped;
+        QString m_strRefusal; // empty: the server starts
+    };
+    const SCase arrCases[] = {
+        {false, "65001", strPortMessage},  {false, "210005", strPortMessage},
+        {false, "1499", strPortMessage},   {false, "0", strPortMessage},
+        {true, "100001", strLimitMessage}, {true, "0", strLimitMessage},
+        {true, "100000", QString()},
+    };
+    CParametersBar& bar = *Frame().ParametersBar();
+    bar.MaxCheck()->click();
+    for (const SCase& c : arrCases) {
+        SCOPED_TRACE(c.m_pszTyped);
+        bar.PortField()->setValue(FreePort());
+        bar.MaxField()->setValue(5);
+        CUpDownField* pField = c.m_bLimitField ? bar.MaxField() : bar.PortField();
+        pField->setFocus();
+        pField->selectAll();
+        QTest::keyClicks(pField, QString::fromLatin1(c.m_pszTyped));
+        // Leaving the field keeps every digit.
+        bar.MaxCheck()->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(pField->text(), QString::fromLatin1(c.m_pszTyped));
+
+        m_vecErrors.clear();
+        Command(ID_START_SERVER)->trigger();
+        EXPECT_EQ(m_vecErrors.empty() ? QString() : m_vecErrors.front(), c.m_strRefusal);
+        EXPECT_EQ(Frame().IsRunning(), c.m_strRefusal.isEmpty());
+        EXPECT_EQ(pField->text(), QString::fromLatin1(c.m_pszTyped));
+        if (Frame().IsRunning())
+            Command(ID_STOP_SERVER)->trigger();
+    }
+}
+
+TEST_F(ParametersBar, ArrowsStepWithinTheRangeFromAnyValue)
+{
+    struct SCase
+    {
+        int m_nFrom;
+        int m_nSteps;
+        int m_nTo;
+    };
+    // The port's arrows wrap at the ends; a typed value outside steps to the near end.
+    const SCase arrCases[] = {
+        {65000, 1, 1500},    {1500, -1, 65000}, {65001, 1, 65000},
+        {210005, -1, 65000}, {1499, -1, 1500},  {4000, 1, 4001},
+    };
+    CUpDownField& field = *Frame().ParametersBar()->PortField();
+    for (const SCase& c : arrCases) {
+        SCOPED_TRACE(c.m_nFrom);
+        field.setValue(c.m_nFrom);
+        field.stepBy(c.m_nSteps);
+        EXPECT_EQ(field.value(), c.m_nTo);
+    }
+}
+
+TEST_F(ParametersBar, OutOfRangeValuesKeepTheStoredOnes)
+{
+    CParametersBar& bar = *Frame().ParametersBar();
+    bar.PortField()->setValue(4321);
+    bar.MaxField()->setValue(12);
+    CloseAndReopen();
+    Frame().ParametersBar()->PortField()->setValue(65001);
+    Frame().ParametersBar()->MaxField()->setValue(100001);
+    DestroyFrame();
+    const CSettingsStore store(m_dir.filePath(QStringLiteral("settings.ini")));
+    EXPECT_EQ(store.GetInt(Setting::PortNumber), 4321);
+    EXPECT_EQ(store.GetInt(Setting::MaxClients), 12);
 }
