@@ -18,6 +18,8 @@ public:
     CClientSocket* m_pSocket = nullptr; // the entry's connection
     std::time_t m_tConnect = 0;
     QByteArrayList m_lstMessages;
+    // Times (steady clock, ms) of the connection's recent sign-ins, oldest first.
+    std::vector<qint64> m_arrSignIns;
 };
 
 using CClientList = std::vector<std::unique_ptr<CClientRecord>>;

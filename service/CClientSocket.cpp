@@ -48,6 +48,8 @@ CClientSocket::CClientSocket(CServerSocket* pOwner, CTurnArena* pArena, qintptr 
     SetOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, 60);
     SetOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, 10);
     SetOption(fd, IPPROTO_TCP, TCP_KEEPCNT, 6);
+    // Keep-alive probes wait while data is unacknowledged; this bounds that case the same way.
+    SetOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, kUserTimeoutMs);
     // Output is batched per event-loop turn already; Nagle would only add latency.
     SetOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
 

@@ -55,6 +55,8 @@ public:
     static int LingeringCount();
 
     static constexpr int kLingerMs = 2000;
+    // How long sent data may stay unacknowledged before the connection counts as broken.
+    static constexpr int kUserTimeoutMs = 120 * 1000;
 
 private:
     enum class EState

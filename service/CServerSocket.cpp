@@ -7,6 +7,7 @@
 #include "service/CClientSocket.h"
 #include "service/IServiceRoutes.h"
 
+#include <QDeadlineTimer>
 #include <QPointer>
 
 #include <algorithm>
@@ -145,8 +146,26 @@ bool CServerSocket::IsNameTaken(const CComData& msg, const CClientSocket* pSocke
     });
 }
 
+bool CServerSocket::AllowSignIn(CClientRecord& record)
+{
+    if (m_limits.m_nMaxSignInsPerSecond <= 0)
+        return true;
+    const qint64 nNow = QDeadlineTimer::current().deadline();
+    std::erase_if(record.m_arrSignIns,
+                  [&](qint64 nTime) { return nNow - nTime >= kSignInWindowMs; });
+    if (std::ssize(record.m_arrSignIns) >= m_limits.m_nMaxSignInsPerSecond)
+        return false;
+    record.m_arrSignIns.push_back(nNow);
+    return true;
+}
+
 void CServerSocket::SignIn(const CComData& msg, CClientSocket* pSocket)
 {
+    // Every sign-in pauses everybody's messages: one connection may not keep doing that.
+    if (pSocket->m_pRecord && !AllowSignIn(*pSocket->m_pRecord)) {
+        DropClient(pSocket, EDrop::Violation);
+        return;
+    }
     if (IsNameTaken(msg, pSocket)) {
         pSocket->SendData(ServerMessage(COM_SIGNOUT, -1, LoadWireString(IDS_NAME_TAKEN)));
         RemoveClient(pSocket);
@@ -429,7 +448,7 @@ void CServerSocket::Pause(std::function<void()> action)
     if (m_bPaused)
         return;
     m_bPaused = true;
-    pauseAccepting();
+    // New connections are still accepted and greeted; only their input waits.
     FlushAll(); // what came before the pause leaves before it
     m_timerPause.start(kPauseMs);
 }
@@ -445,7 +464,6 @@ void CServerSocket::OnPauseElapsed()
         return;
     }
     m_bPaused = false;
-    resumeAccepting();
     ResumeInput();
 }
 

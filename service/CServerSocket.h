@@ -18,6 +18,9 @@ struct SServiceLimits
 {
     qsizetype m_nMaxMessage = 1024 * 1024;      // largest message a peer may send
     qsizetype m_nMaxPending = 16 * 1024 * 1024; // unsent output before a peer is dropped
+    // Sign-ins one connection may make within any second; each one holds message handling
+    // for everybody for a moment. 0 = no bound.
+    int m_nMaxSignInsPerSecond = 3;
 };
 
 // The listening socket of the running server and the registry of its connections, oldest
@@ -66,6 +69,7 @@ public:
     void FlushAll();
 
     static constexpr int kPauseMs = 10;
+    static constexpr qint64 kSignInWindowMs = 1000;
     // Connection attempts the kernel holds while the server is busy or paused; a backlog of
     // only a few drops attempts that arrive together.
     static constexpr int kListenBacklog = 128;
@@ -77,6 +81,8 @@ private:
     void AcceptClient(qintptr nDescriptor);
     void Dispatch(CClientSocket* pSocket, const CComData& msg);
     bool IsNameTaken(const CComData& msg, const CClientSocket* pSocket) const;
+    // Records a sign-in of the entry; false when it passes the entry's rate bound.
+    bool AllowSignIn(CClientRecord& record);
     void SignIn(const CComData& msg, CClientSocket* pSocket);
     void SignOut(const CComData& msg, CClientSocket* pSocket);
     void Chat(const CComData& msg, CClientSocket* pSocket);

@@ -392,6 +392,7 @@ void CMainFrame::OnStartServer()
     SServiceLimits limits;
     limits.m_nMaxMessage = std::max(1024, m_settings.GetInt(Setting::MaxMessageSize));
     limits.m_nMaxPending = std::max(64 * 1024, m_settings.GetInt(Setting::MaxPendingOutput));
+    limits.m_nMaxSignInsPerSecond = std::max(0, m_settings.GetInt(Setting::MaxSignInsPerSecond));
     m_pListener = std::make_unique<CServerSocket>(this, limits);
     if (!m_pListener->StartListening(static_cast<quint16>(nPort), m_pParameters->GetMaxClients())) {
         StopServer();

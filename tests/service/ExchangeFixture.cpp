@@ -95,6 +95,14 @@ void CExchangeTest::SignIn(CTestClient& client, const QByteArray& strName, int n
 {
     const std::size_t nMark = Mark();
     client.Send(ClientMessage(COM_SIGNIN, strName, nIcon));
+    ExpectSignedIn(client, strName, nIcon);
+    EXPECT_TRUE(WaitForLines(nMark, 1));
+    EXPECT_EQ(LinesSince(nMark),
+              std::vector<SLogLine>{ServerLine(strName, nIcon, "Connected to server. (Sign in)")});
+}
+
+void CExchangeTest::ExpectSignedIn(CTestClient& client, const QByteArray& strName, int nIcon)
+{
     EXPECT_EQ(client.Next(), Expect::Welcome(strName));
     const auto it = std::find_if(m_vecMembers.begin(), m_vecMembers.end(),
                                  [&](const SMember& m) { return m.m_pClient == &client; });
@@ -118,9 +126,6 @@ void CExchangeTest::SignIn(CTestClient& client, const QByteArray& strName, int n
             }
         }
     }
-    EXPECT_TRUE(WaitForLines(nMark, 1));
-    EXPECT_EQ(LinesSince(nMark),
-              std::vector<SLogLine>{ServerLine(strName, nIcon, "Connected to server. (Sign in)")});
 }
 
 std::unique_ptr<CTestClient> CExchangeTest::Join(const QByteArray& strName, int nIcon)

@@ -96,6 +96,9 @@ protected:
     std::unique_ptr<CTestClient> Connect(int nReceiveBuffer = 0);
     // Signs a member in and checks the welcome, the join notices and every user list.
     void SignIn(CTestClient& client, const QByteArray& strName, int nIcon);
+    // Checks what every member receives for a sign-in the member has already sent (the log
+    // line is left to the caller).
+    void ExpectSignedIn(CTestClient& client, const QByteArray& strName, int nIcon);
     std::unique_ptr<CTestClient> Join(const QByteArray& strName, int nIcon);
     // The member has left the registry (sign-out, kick, drop).
     void Forget(const CTestClient& client);

@@ -93,7 +93,9 @@ TEST_F(CExchangeTest, AcceptedSocketsProbeForVanishedPeers)
     } options[] = {{SOL_SOCKET, SO_KEEPALIVE, 1, "SO_KEEPALIVE"},
                    {IPPROTO_TCP, TCP_KEEPIDLE, 60, "TCP_KEEPIDLE"},
                    {IPPROTO_TCP, TCP_KEEPINTVL, 10, "TCP_KEEPINTVL"},
-                   {IPPROTO_TCP, TCP_KEEPCNT, 6, "TCP_KEEPCNT"}};
+                   {IPPROTO_TCP, TCP_KEEPCNT, 6, "TCP_KEEPCNT"},
+                   // Also while sent data waits for an acknowledgement (a busy room).
+                   {IPPROTO_TCP, TCP_USER_TIMEOUT, 120000, "TCP_USER_TIMEOUT"}};
     for (const auto& option : options) {
         int nValue = -1;
         socklen_t len = sizeof nValue;

@@ -1,0 +1,167 @@
+// Peers that cost the others by volume or by time rather than by malformed bytes: sign-in
+// floods, huge names, endless histories, silent or half-sent connections, look-alike names.
+// Each case runs beside two well-behaved users, who must lose nothing and keep talking.
+#include "service/CClientSocket.h"
+#include "tests/service/ExchangeFixture.h"
+
+#include <QElapsedTimer>
+
+using namespace Expect;
+
+namespace {
+
+// Alice and Bob still talk to each other, and nothing else is waiting for them.
+void ExpectPairTalks(CTestClient& alice, CTestClient& bob)
+{
+    const CComData fromAlice = ClientMessage(COM_CHAT, "Alice", 1, "are you there?");
+    const CComData fromBob = ClientMessage(COM_CHAT, "Bob", 2, "yes");
+    alice.Send(fromAlice);
+    EXPECT_EQ(bob.Next(), fromAlice);
+    bob.Send(fromBob);
+    EXPECT_EQ(alice.Next(), fromBob);
+}
+
+QByteArray SignInBytes(const QByteArray& strName, int nIcon = 4)
+{
+    return ClientMessage(COM_SIGNIN, strName, nIcon).Encode();
+}
+
+QByteArray BurstName(int i)
+{
+    return "M" + QByteArray::number(i);
+}
+
+struct SBurstCase
+{
+    const char* m_pszLabel;
+    int m_nPerSecond; // the bound; 0 = none
+    int m_nSignIns;
+    int m_nGapMs; // 0: every sign-in in one write
+    int m_nHonoured;
+};
+
+class CSignInBurstTest : public CExchangeTest, public ::testing::WithParamInterface<SBurstCase>
+{
+};
+
+void PrintTo(const SBurstCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pszLabel;
+}
+
+} // namespace
+
+// Each sign-in holds everybody's messages for a moment, so one connection may sign in only a
+// few times a second; beyond that it is closed as a violation.
+TEST_P(CSignInBurstTest, SignInsPerConnectionAreBounded)
+{
+    const SBurstCase& row = GetParam();
+    SServiceLimits limits;
+    limits.m_nMaxSignInsPerSecond = row.m_nPerSecond;
+    StartServer(-1, limits);
+    auto pAlice = Join("Alice", 1);
+    auto pBob = Join("Bob", 2);
+    auto pMallory = Connect();
+    const std::size_t nMark = Mark();
+
+    if (row.m_nGapMs == 0) {
+        QByteArray burst;
+        for (int i = 0; i < row.m_nSignIns; ++i)
+            burst += SignInBytes(BurstName(i));
+        pMallory->SendRaw(burst);
+    }
+    std::vector<SLogLine> vecExpected;
+    for (int i = 0; i < row.m_nHonoured; ++i) {
+        if (row.m_nGapMs > 0) {
+            if (i > 0)
+                PumpFor(row.m_nGapMs);
+            pMallory->SendRaw(SignInBytes(BurstName(i)));
+        }
+        ExpectSignedIn(*pMallory, BurstName(i), 4);
+        vecExpected.push_back(ServerLine(BurstName(i), 4, "Connected to server. (Sign in)"));
+    }
+    const QByteArray strLast = BurstName(row.m_nHonoured - 1);
+    if (row.m_nHonoured < row.m_nSignIns) {
+        vecExpected.push_back(
+            ServerLine("Server", -1, strLast + ": Invalid message, connection closed."));
+        for (CTestClient* pClient : {pAlice.get(), pBob.get()}) {
+            EXPECT_EQ(pClient->Next(), Left(strLast));
+            EXPECT_EQ(pClient->Next(), UserLeft(strLast));
+        }
+        EXPECT_TRUE(pMallory->WaitClosed());
+        EXPECT_TRUE(WaitForClientCount(2));
+        Forget(*pMallory);
+    } else {
+        EXPECT_EQ(m_pServer->GetClientCount(), 3);
+    }
+    EXPECT_TRUE(WaitForLines(nMark, vecExpected.size()));
+    EXPECT_EQ(LinesSince(nMark), vecExpected);
+    ExpectPairTalks(*pAlice, *pBob);
+    ExpectQuiet({pAlice.get(), pBob.get()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Bursts, CSignInBurstTest,
+                         ::testing::Values(SBurstCase{"PastTheBoundInOneWrite", 2, 6, 0, 2},
+                                           SBurstCase{"AtTheBoundInOneWrite", 3, 3, 0, 3},
+                                           SBurstCase{"OneAllowedThenAnother", 1, 2, 0, 1},
+                                           SBurstCase{"SpreadOverMoreThanASecond", 1, 2, 1100, 2},
+                                           SBurstCase{"Unbounded", 0, 8, 0, 8}),
+                         [](const auto& info) { return std::string(info.param.m_pszLabel); });
+
+// A flood of re-sign-ins in one write delays the others' lines and the greeting of a new
+// connection by a few pauses at most, not by one pause per sign-in.
+TEST_F(CExchangeTest, SignInFloodDoesNotFreezeTheOthers)
+{
+    StartServer(); // the default bound
+    auto pAlice = Join("Alice", 1);
+    auto pBob = Join("Bob", 2);
+    auto pMallory = Connect();
+    QByteArray flood;
+    for (int i = 0; i < 500; ++i)
+        flood += SignInBytes(BurstName(i));
+    pMallory->SendRaw(flood);
+    EXPECT_EQ(pMallory->Next(), Welcome(BurstName(0)));
+
+    QElapsedTimer timer;
+    timer.start();
+    const CComData line = ClientMessage(COM_CHAT, "Alice", 1, "still moving?");
+    pAlice->Send(line);
+    auto pCarol = std::make_unique<CTestClient>(m_nPort);
+    bool bGreeted = false;
+    bool bLine = false;
+    // Unbounded, the flood would hold everything for 500 pauses (5 s).
+    const bool bDone = PumpUntil(
+        [&] {
+            while (!bGreeted && pCarol->Queued() > 0)
+                bGreeted = pCarol->Next(0) == Greeting();
+            while (!bLine && pBob->Queued() > 0)
+                bLine = pBob->Next(0) == line;
+            return bGreeted && bLine;
+        },
+        2000);
+    EXPECT_TRUE(bDone) << "greeted " << bGreeted << ", line " << bLine << " after "
+                       << timer.elapsed() << " ms";
+    EXPECT_TRUE(PumpUntil([&] { return pMallory->AtEnd(); }));
+}
+
+// New connections are accepted and greeted while message handling pauses.
+TEST_F(CExchangeTest, ConnectionsAreGreetedDuringAPause)
+{
+    SServiceLimits limits;
+    limits.m_nMaxSignInsPerSecond = 0;
+    StartServer(-1, limits);
+    auto pAlice = Join("Alice", 1);
+    auto pMallory = Connect();
+    QByteArray flood;
+    for (int i = 0; i < 100; ++i)
+        flood += SignInBytes(BurstName(i));
+    pMallory->SendRaw(flood);
+    EXPECT_EQ(pMallory->Next(), Welcome(BurstName(0)));
+    ASSERT_TRUE(m_pServer->IsPaused());
+
+    CTestClient carol(m_nPort);
+    EXPECT_EQ(carol.Next(), Greeting());
+    // A hundred pauses take a second; the greeting did not wait for them.
+    EXPECT_TRUE(m_pServer->IsPaused());
+    EXPECT_TRUE(PumpUntil([&] { return !m_pServer->IsPaused(); }));
+}
