@@ -7,6 +7,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <csignal>
+
 bool PumpUntil(const std::function<bool()>& bCondition, int nTimeoutMs)
 {
     QElapsedTimer clock;
@@ -78,6 +80,12 @@ void CChildProcess::CloseInput()
 void CChildProcess::Terminate()
 {
     m_process.terminate();
+}
+
+void CChildProcess::Signal(int nSignal)
+{
+    if (m_process.processId() > 0)
+        ::kill(static_cast<pid_t>(m_process.processId()), nSignal);
 }
 
 bool CChildProcess::WaitForOutput(const QString& strText, int nTimeoutMs)

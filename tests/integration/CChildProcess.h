@@ -29,6 +29,8 @@ public:
     void CloseInput();
     // Sends SIGTERM.
     void Terminate();
+    // Sends nSignal.
+    void Signal(int nSignal);
 
     // True once standard output holds strText (collected so far, UTF-8).
     bool WaitForOutput(const QString& strText, int nTimeoutMs = kTimeoutMs);

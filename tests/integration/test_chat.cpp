@@ -2,8 +2,9 @@
 // input: sign-in, chat both ways, private messages, sign-out, and each way a session can end.
 #include "service/CComData.h"
 #include "service/CComDecoder.h"
-#include "tests/integration/CChildProcess.h"
+#include "tests/integration/ChatFixture.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -13,57 +14,6 @@
 #include <ostream>
 
 namespace {
-
-const QString kServer = QStringLiteral(VELINTO_SERVER_BINARY);
-const QString kChat = QStringLiteral(VELINTO_CHAT_BINARY);
-
-// Exit codes of velinto-chat.
-constexpr int kExitQuit = 0;
-constexpr int kExitLost = 1;
-constexpr int kExitBadArguments = 2;
-constexpr int kExitUnreachable = 3;
-constexpr int kExitRefused = 4;
-constexpr int kExitNameRefused = 5;
-constexpr int kExitClosedByServer = 6;
-
-class ChatTest : public ::testing::Test
-{
-protected:
-    // Starts the headless server on a free port; false when it did not come up.
-    bool StartServer(const QStringList& extraArgs = {})
-    {
-        m_nPort = FreePort();
-        QStringList args{QStringLiteral("--headless"), QStringLiteral("--port"),
-                         QString::number(m_nPort)};
-        args += extraArgs;
-        return m_server.Start(kServer, args) &&
-               m_server.WaitForOutput(
-                   QStringLiteral("Server started and online on port %1!").arg(m_nPort));
-    }
-
-    std::unique_ptr<CChildProcess> StartChat(const QStringList& extraArgs)
-    {
-        auto pChat = std::make_unique<CChildProcess>();
-        QStringList args{QStringLiteral("--port"), QString::number(m_nPort)};
-        args += extraArgs;
-        EXPECT_TRUE(pChat->Start(kChat, args));
-        return pChat;
-    }
-
-    // A client signed in as strName: its welcome has arrived.
-    std::unique_ptr<CChildProcess> SignIn(const QString& strName, int nIcon = 0)
-    {
-        auto pChat = StartChat(
-            {QStringLiteral("--name"), strName, QStringLiteral("--icon"), QString::number(nIcon)});
-        EXPECT_TRUE(
-            pChat->WaitForOutput(QStringLiteral("*** Welcome %1. Session started!").arg(strName)))
-            << pChat->Output().toStdString() << pChat->Errors().toStdString();
-        return pChat;
-    }
-
-    CChildProcess m_server;
-    quint16 m_nPort = 0;
-};
 
 TEST_F(ChatTest, TwoUsersChatBothWaysPrivatelyAndSignOut)
 {
@@ -104,7 +54,10 @@ TEST_F(ChatTest, TwoUsersChatBothWaysPrivatelyAndSignOut)
                    QStringLiteral("Users: alice (you)");
         },
         CChildProcess::kTimeoutMs));
-    EXPECT_FALSE(pAlice->Output().contains(QStringLiteral("just between us")));
+    // The private message went to bob only; alice sees it once, as sent.
+    EXPECT_FALSE(pAlice->Output().contains(QStringLiteral("[private]")));
+    EXPECT_EQ(pAlice->Output().count(QStringLiteral("just between us")), 1);
+    EXPECT_TRUE(pAlice->Output().contains(QStringLiteral("-> bob: just between us\n")));
 }
 
 TEST_F(ChatTest, LinesPipedBeforeTheWelcomeAreSentThenEndOfInputSignsOut)
@@ -180,13 +133,61 @@ TEST_F(ChatTest, ServerStopClosesTheSessionWithItsText)
     EXPECT_EQ(m_server.WaitForExit(), 0);
 }
 
+// Hosts with no listener, each named in the message as an endpoint is written.
 TEST_F(ChatTest, HostWithNoListenerCannotBeReached)
 {
-    m_nPort = FreePort();
-    auto pChat = StartChat({QStringLiteral("--name"), QStringLiteral("alice")});
-    EXPECT_EQ(pChat->WaitForExit(), kExitUnreachable);
-    EXPECT_TRUE(pChat->Errors().contains(QStringLiteral("cannot reach 127.0.0.1:%1").arg(m_nPort)))
-        << pChat->Errors().toStdString();
+    struct SCase
+    {
+        const char* m_pszHost;
+        const char* m_pszShown;
+    };
+    for (const SCase& c :
+         {SCase{"127.0.0.1", "127.0.0.1"}, SCase{"::1", "[::1]"}, SCase{"[::1]", "[::1]"}}) {
+        SCOPED_TRACE(c.m_pszHost);
+        m_nPort = FreePort();
+        auto pChat = StartChat({QStringLiteral("--name"), QStringLiteral("alice"),
+                                QStringLiteral("--host"), QString::fromUtf8(c.m_pszHost)});
+        EXPECT_EQ(pChat->WaitForExit(), kExitUnreachable);
+        EXPECT_TRUE(pChat->Errors().contains(
+            QStringLiteral("cannot reach %1:%2").arg(QString::fromUtf8(c.m_pszShown)).arg(m_nPort)))
+            << pChat->Errors().toStdString();
+    }
+}
+
+// A listener that accepts and never says a word, on IPv4 and IPv6: the client gives up after
+// --timeout and says why, instead of waiting for ever.
+TEST_F(ChatTest, PeerThatNeverGreetsIsNotAVelintoServer)
+{
+    struct SCase
+    {
+        QHostAddress m_address;
+        const char* m_pszHost;
+        const char* m_pszShown;
+    };
+    for (const SCase& c : {SCase{QHostAddress::LocalHost, "127.0.0.1", "127.0.0.1"},
+                           SCase{QHostAddress::LocalHostIPv6, "::1", "[::1]"}}) {
+        SCOPED_TRACE(c.m_pszHost);
+        QTcpServer silent;
+        if (!silent.listen(c.m_address, 0)) {
+            EXPECT_NE(c.m_address, QHostAddress(QHostAddress::LocalHost));
+            continue; // no IPv6 loopback on this machine
+        }
+        m_nPort = silent.serverPort();
+        QElapsedTimer clock;
+        clock.start();
+        auto pChat = StartChat({QStringLiteral("--name"), QStringLiteral("alice"),
+                                QStringLiteral("--host"), QString::fromUtf8(c.m_pszHost),
+                                QStringLiteral("--timeout"), QStringLiteral("1")});
+        EXPECT_EQ(pChat->WaitForExit(), kExitUnreachable);
+        EXPECT_GE(clock.elapsed(), 900);
+        EXPECT_TRUE(silent.hasPendingConnections()); // it did connect
+        EXPECT_TRUE(pChat->Errors().contains(
+            QStringLiteral("%1:%2 is not a velinto server: it accepted the connection but sent "
+                           "no greeting within 1 s")
+                .arg(QString::fromUtf8(c.m_pszShown))
+                .arg(m_nPort)))
+            << pChat->Errors().toStdString();
+    }
 }
 
 // A peer that greets, takes the sign-in and then drops the connection without a closing
@@ -225,6 +226,7 @@ struct SBadArguments
 {
     const char* m_pszCase;
     QStringList m_args;
+    const char* m_pszReason;
 };
 
 void PrintTo(const SBadArguments& c, std::ostream* pOut)
@@ -236,33 +238,55 @@ class BadArgumentsTest : public ::testing::TestWithParam<SBadArguments>
 {
 };
 
+// One line on standard error: the program, the reason, and where to read more.
 TEST_P(BadArgumentsTest, ExitsWithUsageError)
 {
     CChildProcess chat;
     ASSERT_TRUE(chat.Start(kChat, GetParam().m_args));
     EXPECT_EQ(chat.WaitForExit(), kExitBadArguments);
-    EXPECT_TRUE(chat.Errors().contains(QStringLiteral("velinto-chat --help")))
-        << chat.Errors().toStdString();
+    const QString strErrors = chat.Errors();
+    EXPECT_TRUE(strErrors.startsWith(QStringLiteral("velinto-chat: "))) << strErrors.toStdString();
+    EXPECT_TRUE(strErrors.contains(QString::fromUtf8(GetParam().m_pszReason)))
+        << strErrors.toStdString();
+    EXPECT_TRUE(strErrors.endsWith(QStringLiteral("see --help\n"))) << strErrors.toStdString();
+    EXPECT_EQ(strErrors.count(u'\n'), 1) << strErrors.toStdString();
+    EXPECT_TRUE(chat.Output().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Options, BadArgumentsTest,
-                         ::testing::Values(SBadArguments{"PortZero", {"--port", "0"}},
-                                           SBadArguments{"PortTooLarge", {"--port", "65536"}},
-                                           SBadArguments{"PortNotANumber", {"--port", "abc"}},
-                                           SBadArguments{"IconTooLarge", {"--icon", "10"}},
-                                           SBadArguments{"IconNegative", {"--icon", "-1"}},
-                                           SBadArguments{"EmptyName", {"--name", ""}},
-                                           SBadArguments{"UnknownOption", {"--colour"}},
-                                           SBadArguments{"StrayArgument", {"alice"}}),
-                         [](const auto& info) { return std::string(info.param.m_pszCase); });
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadArgumentsTest,
+    ::testing::Values(
+        SBadArguments{"PortZero", {"--port", "0"}, "--port takes a number from 1 to 65535"},
+        SBadArguments{"PortTooLarge", {"--port", "65536"}, "--port takes a number"},
+        SBadArguments{"PortNotANumber", {"--port", "abc"}, "--port takes a number"},
+        SBadArguments{"PortMissingValue", {"--port"}, "Missing value after '--port'"},
+        SBadArguments{"IconTooLarge", {"--icon", "10"}, "--icon takes a number from 0 to 9"},
+        SBadArguments{"IconNegative", {"--icon", "-1"}, "--icon takes a number"},
+        SBadArguments{"EmptyName", {"--name", ""}, "--name needs a screen name"},
+        SBadArguments{"ControlInName", {"--name", "a\x1b[2Jb"}, "control characters"},
+        SBadArguments{"EmptyHost", {"--host", ""}, "--host needs a host name"},
+        SBadArguments{"TimeoutZero", {"--timeout", "0"}, "--timeout takes a number of seconds"},
+        SBadArguments{"TimeoutNotANumber", {"--timeout", "soon"}, "--timeout takes a number"},
+        SBadArguments{"TimeoutMissingValue", {"--timeout"}, "Missing value after '--timeout'"},
+        SBadArguments{
+            "ColorUnknown", {"--color", "rainbow"}, "--color takes auto, always or never"},
+        SBadArguments{"UnknownOption", {"--colour"}, "Unknown option 'colour'"},
+        SBadArguments{"StrayArgument", {"alice"}, "unexpected argument 'alice'"},
+        SBadArguments{
+            "StrayAfterOptions", {"--port", "4000", "extra"}, "unexpected argument 'extra'"}),
+    [](const auto& info) { return std::string(info.param.m_pszCase); });
 
 TEST(ChatOptions, HelpListsEveryOptionAndVersionPrintsIt)
 {
     CChildProcess help;
     ASSERT_TRUE(help.Start(kChat, {QStringLiteral("--help")}));
     EXPECT_EQ(help.WaitForExit(), 0);
-    for (const char* pszOption : {"--host", "--port", "--name", "--icon", "--help", "--version"})
-        EXPECT_TRUE(help.Output().contains(QString::fromUtf8(pszOption))) << pszOption;
+    // Every option, the keys, the exit codes and the environment it reads.
+    for (const char* pszText : {"--host", "--port", "--name", "--icon", "--timeout", "--timestamps",
+                                "--color", "--help", "--version", "/msg", "Tab", "Ctrl-C",
+                                "Up, Down", "Exit codes:", "3  no velinto server there",
+                                "6  closed by the server", "NO_COLOR", "XDG_STATE_HOME"})
+        EXPECT_TRUE(help.Output().contains(QString::fromUtf8(pszText))) << pszText;
 
     CChildProcess version;
     ASSERT_TRUE(version.Start(kChat, {QStringLiteral("--version")}));

@@ -1,15 +1,19 @@
 #include "tools/velinto-chat/CChatClient.h"
 
 #include "platform/CodePage.h"
+#include "tools/velinto-chat/CConsole.h"
 #include "tools/velinto-chat/ChatInput.h"
 
-#include <cstdio>
+#include <QHostAddress>
 
 namespace {
 
-constexpr int kConnectTimeoutMs = 10000;
 constexpr int kLeaveTimeoutMs = 3000;
 constexpr qsizetype kReadChunk = 64 * 1024;
+// After the welcome the server pauses, then lists who is online in one go: the session starts
+// once no entry has come for this long (the list of a server with nobody else on is empty).
+constexpr int kSettleMs = 150;
+constexpr int kMaxSettleRounds = 20;
 
 // A wire text for the terminal: control characters (a server could send escape sequences)
 // become "?", tabs a blank.
@@ -25,25 +29,11 @@ QString ForTerminal(const QByteArray& strWire)
     return str;
 }
 
-void PrintLine(const QString& strLine)
-{
-    const QByteArray utf8 = strLine.toUtf8();
-    std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
-
-void PrintError(const QString& strLine)
-{
-    const QByteArray utf8 = QStringLiteral("velinto-chat: %1\n").arg(strLine).toUtf8();
-    std::fwrite(utf8.constData(), 1, static_cast<size_t>(utf8.size()), stderr);
-    std::fflush(stderr);
-}
-
 } // namespace
 
-CChatClient::CChatClient(SOptions options, QObject* pParent)
-    : QObject(pParent), m_options(std::move(options)),
+CChatClient::CChatClient(SOptions options, CConsole& console, QObject* pParent)
+    : QObject(pParent), m_options(std::move(options)), m_console(console),
+      m_format(m_options.m_bTimestamps, m_options.m_bColours),
       m_strWireName(CodePage::FromUnicode(m_options.m_strName))
 {
     connect(&m_socket, &QTcpSocket::connected, this, &CChatClient::OnConnected);
@@ -54,29 +44,40 @@ CChatClient::CChatClient(SOptions options, QObject* pParent)
     m_connectTimer.setSingleShot(true);
     connect(&m_connectTimer, &QTimer::timeout, this, [this] {
         if (m_eState == EState::Connecting)
-            Finish(ExitUnreachable, QStringLiteral("cannot reach %1: no answer within %2 seconds")
+            Finish(ExitUnreachable, QStringLiteral("cannot reach %1: no answer within %2 s")
                                         .arg(Endpoint())
-                                        .arg(kConnectTimeoutMs / 1000));
+                                        .arg(m_options.m_nTimeoutSecs));
+        else if (m_eState == EState::AwaitingGreeting)
+            Finish(ExitUnreachable,
+                   QStringLiteral("%1 is not a velinto server: it accepted the connection but "
+                                  "sent no greeting within %2 s")
+                       .arg(Endpoint())
+                       .arg(m_options.m_nTimeoutSecs));
     });
+    m_settleTimer.setSingleShot(true);
+    connect(&m_settleTimer, &QTimer::timeout, this, &CChatClient::StartSession);
     m_leaveTimer.setSingleShot(true);
     connect(&m_leaveTimer, &QTimer::timeout, this, [this] { Finish(ExitQuit); });
 }
 
 void CChatClient::Start()
 {
-    m_connectTimer.start(kConnectTimeoutMs);
+    m_connectTimer.start(m_options.m_nTimeoutSecs * 1000);
     m_socket.connectToHost(m_options.m_strHost, m_options.m_nPort);
 }
 
 QString CChatClient::Endpoint() const
 {
+    const QHostAddress address(m_options.m_strHost);
+    if (address.protocol() == QAbstractSocket::IPv6Protocol)
+        return QStringLiteral("[%1]:%2").arg(m_options.m_strHost).arg(m_options.m_nPort);
     return QStringLiteral("%1:%2").arg(m_options.m_strHost).arg(m_options.m_nPort);
 }
 
 void CChatClient::OnConnected()
 {
-    m_connectTimer.stop();
     m_eState = EState::AwaitingGreeting;
+    m_connectTimer.start(m_options.m_nTimeoutSecs * 1000);
 }
 
 void CChatClient::OnReadyRead()
@@ -93,8 +94,14 @@ void CChatClient::OnReadyRead()
             if (eResult == CComDecoder::EResult::NeedMore)
                 break;
             if (eResult == CComDecoder::EResult::Violation) {
-                Finish(ExitLost, QStringLiteral("the server sent a message that cannot be "
-                                                "read; connection closed"));
+                if (m_eState == EState::AwaitingGreeting)
+                    Finish(ExitUnreachable,
+                           QStringLiteral("%1 is not a velinto server: what it sent is not a "
+                                          "greeting")
+                               .arg(Endpoint()));
+                else
+                    Finish(ExitLost, QStringLiteral("the server sent a message that cannot be "
+                                                    "read; connection closed"));
                 return;
             }
             HandleMessage(msg);
@@ -110,8 +117,9 @@ void CChatClient::HandleMessage(const CComData& msg)
     case COM_SIGNIN:
         if (m_eState != EState::AwaitingGreeting)
             return;
+        m_connectTimer.stop();
         m_strServerName = msg.m_strName;
-        PrintLine(QStringLiteral("*** %1").arg(ForTerminal(msg.m_strText)));
+        m_console.PrintLine(m_format.Notice(ForTerminal(msg.m_strText)));
         Send(COM_SIGNIN, {});
         m_eState = EState::SigningIn;
         return;
@@ -121,21 +129,15 @@ void CChatClient::HandleMessage(const CComData& msg)
         return;
     case COM_CHAT:
         if (!m_strServerName.isEmpty() && msg.m_strName == m_strServerName) {
-            PrintLine(QStringLiteral("*** %1").arg(ForTerminal(msg.m_strText)));
+            m_console.PrintLine(m_format.Notice(ForTerminal(msg.m_strText)));
             if (m_eState == EState::SigningIn) {
-                // The first notice after signing in is the welcome: the session has started.
-                m_eState = EState::SignedIn;
-                const QStringList lstPending = std::exchange(m_lstPending, {});
-                for (const QString& strLine : lstPending) {
-                    if (m_eState == EState::SignedIn)
-                        Execute(strLine);
-                }
-                if (m_bInputEnded && m_eState == EState::SignedIn)
-                    Leave();
+                // The first notice after signing in is the welcome.
+                m_eState = EState::Settling;
+                m_settleTimer.start(kSettleMs);
             }
         } else {
-            PrintLine(QStringLiteral("%1: %2").arg(ForTerminal(msg.m_strName),
-                                                   ForTerminal(msg.m_strText)));
+            m_console.PrintLine(
+                m_format.Chat(ForTerminal(msg.m_strName), ForTerminal(msg.m_strText)));
         }
         return;
     case COM_CLOSED:
@@ -146,8 +148,8 @@ void CChatClient::HandleMessage(const CComData& msg)
         HandleUserList(msg);
         return;
     case COM_PRIVATE:
-        PrintLine(QStringLiteral("[private] %1: %2")
-                      .arg(ForTerminal(msg.m_strName), ForTerminal(msg.m_strText)));
+        m_console.PrintLine(
+            m_format.PrivateFrom(ForTerminal(msg.m_strName), ForTerminal(msg.m_strText)));
         return;
     default:
         return; // unknown kinds are read and ignored
@@ -166,22 +168,54 @@ void CChatClient::HandleUserList(const CComData& msg)
         m_lstUsers.removeAt(nAt);
     else
         return;
+    PublishNames();
+    if (m_eState == EState::Settling) {
+        // The list is still coming: shown once it is whole.
+        if (++m_nSettleRounds < kMaxSettleRounds)
+            m_settleTimer.start(kSettleMs);
+        return;
+    }
     PrintUsers();
+}
+
+void CChatClient::StartSession()
+{
+    if (m_eState != EState::Settling)
+        return;
+    m_eState = EState::SignedIn;
+    PublishNames();
+    PrintUsers();
+    const QStringList lstPending = std::exchange(m_lstPending, {});
+    for (const QString& strLine : lstPending) {
+        if (m_eState == EState::SignedIn)
+            Execute(strLine);
+    }
+    if (m_bInputEnded && m_eState == EState::SignedIn)
+        Leave();
+}
+
+void CChatClient::PublishNames()
+{
+    QStringList lstNames{m_options.m_strName};
+    for (const QByteArray& strName : m_lstUsers)
+        lstNames.append(CodePage::ToUnicode(strName));
+    m_console.SetNames(lstNames);
 }
 
 void CChatClient::PrintUsers()
 {
-    QStringList lstNames{QStringLiteral("%1 (you)").arg(m_options.m_strName)};
+    QStringList lstOthers;
     for (const QByteArray& strName : m_lstUsers)
-        lstNames.append(ForTerminal(strName));
-    PrintLine(QStringLiteral("Users: %1").arg(lstNames.join(QStringLiteral(", "))));
+        lstOthers.append(ForTerminal(strName));
+    m_console.PrintLine(m_format.Users(m_options.m_strName, lstOthers));
 }
 
 void CChatClient::HandleClosing(const CComData& msg)
 {
     const QString strText = ForTerminal(msg.m_strText);
-    if (m_eState == EState::SignedIn || m_eState == EState::Leaving) {
-        PrintLine(QStringLiteral("*** %1").arg(strText));
+    if (m_eState == EState::SignedIn || m_eState == EState::Settling ||
+        m_eState == EState::Leaving) {
+        m_console.PrintLine(m_format.Notice(strText));
         Finish(ExitClosedByServer,
                QStringLiteral("the server closed the connection: %1").arg(strText));
     } else {
@@ -194,7 +228,7 @@ void CChatClient::HandleLine(const QString& strLine)
     if (m_eState == EState::Leaving || m_eState == EState::Done)
         return;
     if (m_eState != EState::SignedIn) {
-        m_lstPending.append(strLine); // handled in order once the server has welcomed us
+        m_lstPending.append(strLine); // handled in order once the session has started
         return;
     }
     Execute(strLine);
@@ -208,6 +242,16 @@ void CChatClient::HandleEndOfInput()
         Leave();
 }
 
+void CChatClient::Interrupt()
+{
+    if (m_eState == EState::Leaving) {
+        Finish(ExitQuit);
+        return;
+    }
+    m_lstPending.clear();
+    Leave();
+}
+
 void CChatClient::Execute(const QString& strLine)
 {
     const SChatInput input = ParseChatInput(strLine);
@@ -216,10 +260,10 @@ void CChatClient::Execute(const QString& strLine)
         return;
     case SChatInput::EKind::Chat:
         Send(COM_CHAT, CodePage::FromUnicode(input.m_strText));
+        m_console.PrintLine(m_format.Chat(m_options.m_strName, input.m_strText));
         return;
     case SChatInput::EKind::Private:
-        Send(COM_PRIVATE, CodePage::FromUnicode(
-                              QStringLiteral("%1: %2").arg(input.m_strRecipient, input.m_strText)));
+        SendPrivate(input.m_strRecipient, input.m_strText);
         return;
     case SChatInput::EKind::Quit:
         Leave();
@@ -228,17 +272,38 @@ void CChatClient::Execute(const QString& strLine)
         PrintUsers();
         return;
     case SChatInput::EKind::Help:
-        PrintLine(ChatInputHelp());
+        m_console.PrintLine(ChatInputHelp());
         return;
     case SChatInput::EKind::Error:
-        PrintError(input.m_strText);
+        m_console.PrintError(input.m_strText);
         return;
     }
 }
 
+void CChatClient::SendPrivate(const QString& strRecipient, const QString& strText)
+{
+    const QByteArray strWireRecipient = CodePage::FromUnicode(strRecipient);
+    if (strWireRecipient != m_strWireName && !m_lstUsers.contains(strWireRecipient)) {
+        m_console.PrintError(
+            QStringLiteral("nobody named \"%1\" is online; nothing sent (/users shows who is)")
+                .arg(strRecipient));
+        return;
+    }
+    // The server reads the recipient up to the first colon.
+    if (strWireRecipient.contains(':')) {
+        m_console.PrintError(QStringLiteral("\"%1\" cannot get private messages (the name holds "
+                                            "a colon); nothing sent")
+                                 .arg(strRecipient));
+        return;
+    }
+    Send(COM_PRIVATE, strWireRecipient + ": " + CodePage::FromUnicode(strText));
+    m_console.PrintLine(m_format.PrivateTo(strRecipient, strText));
+}
+
 void CChatClient::Leave()
 {
-    if (m_eState == EState::SigningIn || m_eState == EState::SignedIn) {
+    if (m_eState == EState::SigningIn || m_eState == EState::Settling ||
+        m_eState == EState::SignedIn) {
         Send(COM_SIGNOUT, {});
         m_eState = EState::Leaving;
         m_leaveTimer.start(kLeaveTimeoutMs);
@@ -284,9 +349,10 @@ void CChatClient::Finish(int nExitCode, const QString& strError)
         return;
     m_eState = EState::Done;
     m_connectTimer.stop();
+    m_settleTimer.stop();
     m_leaveTimer.stop();
     if (!strError.isEmpty())
-        PrintError(strError);
+        m_console.PrintError(strError);
     m_socket.abort();
     emit Finished(nExitCode);
 }

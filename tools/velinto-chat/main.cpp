@@ -1,22 +1,53 @@
 // velinto-chat: a terminal chat client for Velinto Server.
 #include "tools/velinto-chat/CChatClient.h"
-#include "tools/velinto-chat/CInputReader.h"
+#include "tools/velinto-chat/CPlainConsole.h"
+#include "tools/velinto-chat/CReadlineConsole.h"
+#include "tools/velinto-chat/CSignalPipe.h"
 #include "tools/velinto-chat/ChatInput.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
 #include <cstdio>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
 constexpr int kDefaultPort = 1500;
 constexpr int kMaxIcon = 9;
+constexpr int kDefaultTimeoutSecs = 10;
+constexpr int kMaxTimeoutSecs = 3600;
 
-int Fail(const QString& strMessage)
+const char* const kHelpText = R"(Keys (when standard input and output are a terminal):
+  Left, Right, Home, End, Ctrl-A, Ctrl-E   move in the line
+  Ctrl-K, Ctrl-U, Ctrl-W, Ctrl-Y           kill to the end, to the start, a word; yank
+  Up, Down, Ctrl-R                         recall and search earlier lines
+  Tab                                      complete a command or the name of someone online
+  Enter                                    send the line (it is shown back as sent)
+  Ctrl-D on an empty line, Ctrl-C          sign out and leave (exit code 0)
+Other readline keys work too, and ~/.inputrc is read (application name velinto-chat).
+Piped or redirected input is read line by line as it comes.
+
+Exit codes:
+  0  signed out: /quit, end of input, Ctrl-C, SIGTERM or SIGHUP
+  1  the connection was lost
+  2  bad command line (unknown option, missing value, stray argument)
+  3  no velinto server there: cannot be reached, or it sent no greeting in time
+  4  refused by the server (client limit)
+  5  screen name refused (taken)
+  6  closed by the server (stopped, or this user was kicked)
+
+Environment:
+  NO_COLOR        no colours with --color=auto
+  XDG_STATE_HOME  history file $XDG_STATE_HOME/velinto-chat/history (default
+                  ~/.local/state/velinto-chat/history, last 1000 lines))";
+
+int Fail(QString strMessage)
 {
-    std::fprintf(stderr, "velinto-chat: %s\n(see velinto-chat --help)\n",
-                 qUtf8Printable(strMessage));
+    if (strMessage.endsWith(u'.'))
+        strMessage.chop(1);
+    std::fprintf(stderr, "velinto-chat: %s; see --help\n", qUtf8Printable(strMessage));
     return CChatClient::ExitBadArguments;
 }
 
@@ -24,6 +55,18 @@ QString DefaultName()
 {
     const QString strUser = qEnvironmentVariable("USER");
     return strUser.isEmpty() ? QStringLiteral("guest") : strUser;
+}
+
+bool IsTerminal(int fd)
+{
+    return ::isatty(fd) == 1;
+}
+
+// --color=auto: colours on a terminal that can show them, unless NO_COLOR is set.
+bool AutoColours()
+{
+    return IsTerminal(STDOUT_FILENO) && qEnvironmentVariable("NO_COLOR").isEmpty() &&
+           qEnvironmentVariable("TERM") != u"dumb";
 }
 
 } // namespace
@@ -36,15 +79,13 @@ int main(int argc, char** argv)
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Terminal chat client for Velinto Server.\n\n%1\n\n"
-                       "Exit codes: 0 signed out or end of input, 1 connection lost, "
-                       "2 bad option, 3 host cannot be reached, 4 connection refused by the "
-                       "server, 5 screen name refused, 6 connection closed by the server.")
-            .arg(ChatInputHelp()));
+        QStringLiteral("Terminal chat client for Velinto Server.\n\n%1\n\n%2")
+            .arg(ChatInputHelp(), QString::fromUtf8(kHelpText)));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption({QStringLiteral("host"),
-                      QStringLiteral("Server to connect to (default 127.0.0.1)."),
+                      QStringLiteral("Server to connect to: a name, an IPv4 or an IPv6 address "
+                                     "(default 127.0.0.1)."),
                       QStringLiteral("H"), QStringLiteral("127.0.0.1")});
     parser.addOption({QStringLiteral("port"),
                       QStringLiteral("Server's TCP port, 1-65535 (default %1).").arg(kDefaultPort),
@@ -56,6 +97,18 @@ int main(int argc, char** argv)
         {QStringLiteral("icon"),
          QStringLiteral("Icon shown beside your name, 0-%1 (default 0).").arg(kMaxIcon),
          QStringLiteral("0-%1").arg(kMaxIcon), QStringLiteral("0")});
+    parser.addOption({QStringLiteral("timeout"),
+                      QStringLiteral("Seconds to wait for the connection and then for the "
+                                     "server's greeting, 1-%1 (default %2).")
+                          .arg(kMaxTimeoutSecs)
+                          .arg(kDefaultTimeoutSecs),
+                      QStringLiteral("S"), QString::number(kDefaultTimeoutSecs)});
+    parser.addOption({QStringLiteral("timestamps"),
+                      QStringLiteral("Put the time [HH:MM] in front of every line.")});
+    parser.addOption({QStringLiteral("color"),
+                      QStringLiteral("Screen names in colour: auto (on a terminal, unless "
+                                     "NO_COLOR is set), always or never (default auto)."),
+                      QStringLiteral("WHEN"), QStringLiteral("auto")});
     if (!parser.parse(QCoreApplication::arguments()))
         return Fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help")))
@@ -63,10 +116,13 @@ int main(int argc, char** argv)
     if (parser.isSet(QStringLiteral("version")))
         parser.showVersion();
     if (!parser.positionalArguments().isEmpty())
-        return Fail(QStringLiteral("unexpected argument %1").arg(parser.positionalArguments()[0]));
+        return Fail(
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments()[0]));
 
     CChatClient::SOptions options;
     options.m_strHost = parser.value(QStringLiteral("host"));
+    if (options.m_strHost.startsWith(u'[') && options.m_strHost.endsWith(u']'))
+        options.m_strHost = options.m_strHost.mid(1, options.m_strHost.size() - 2);
     if (options.m_strHost.isEmpty())
         return Fail(QStringLiteral("--host needs a host name or address"));
     bool ok = false;
@@ -78,6 +134,18 @@ int main(int argc, char** argv)
     if (!ok || nIcon < 0 || nIcon > kMaxIcon)
         return Fail(QStringLiteral("--icon takes a number from 0 to %1").arg(kMaxIcon));
     options.m_nIcon = nIcon;
+    options.m_nTimeoutSecs = parser.value(QStringLiteral("timeout")).toInt(&ok);
+    if (!ok || options.m_nTimeoutSecs < 1 || options.m_nTimeoutSecs > kMaxTimeoutSecs)
+        return Fail(QStringLiteral("--timeout takes a number of seconds from 1 to %1")
+                        .arg(kMaxTimeoutSecs));
+    options.m_bTimestamps = parser.isSet(QStringLiteral("timestamps"));
+    const QString strColor = parser.value(QStringLiteral("color"));
+    if (strColor == u"always")
+        options.m_bColours = true;
+    else if (strColor == u"auto")
+        options.m_bColours = AutoColours();
+    else if (strColor != u"never")
+        return Fail(QStringLiteral("--color takes auto, always or never"));
     options.m_strName =
         parser.isSet(QStringLiteral("name")) ? parser.value(QStringLiteral("name")) : DefaultName();
     if (options.m_strName.trimmed().isEmpty())
@@ -87,13 +155,28 @@ int main(int argc, char** argv)
             return Fail(QStringLiteral("--name must not hold control characters"));
     }
 
-    CChatClient client(options);
-    CInputReader input;
+    // Line editing only where a person types and reads; pipes and files stay plain.
+    std::unique_ptr<CConsole> pConsole;
+    if (IsTerminal(STDIN_FILENO) && IsTerminal(STDOUT_FILENO))
+        pConsole = std::make_unique<CReadlineConsole>(QStringLiteral("%1> ").arg(options.m_strName),
+                                                      CReadlineConsole::DefaultHistoryFile());
+    else
+        pConsole = std::make_unique<CPlainConsole>();
+
+    CSignalPipe signalPipe;
+    if (!signalPipe.Install())
+        std::fprintf(stderr, "velinto-chat: cannot watch for signals; Ctrl-C will not sign out\n");
+    CChatClient client(options, *pConsole);
     QObject::connect(&client, &CChatClient::Finished, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
-    QObject::connect(&input, &CInputReader::LineRead, &client, &CChatClient::HandleLine);
-    QObject::connect(&input, &CInputReader::EndOfInput, &client, &CChatClient::HandleEndOfInput);
+    QObject::connect(pConsole.get(), &CConsole::LineRead, &client, &CChatClient::HandleLine);
+    QObject::connect(pConsole.get(), &CConsole::EndOfInput, &client,
+                     &CChatClient::HandleEndOfInput);
+    QObject::connect(&signalPipe, &CSignalPipe::Interrupted, &client, &CChatClient::Interrupt);
+    QObject::connect(&signalPipe, &CSignalPipe::Resized, pConsole.get(), &CConsole::Resize);
     client.Start();
-    input.Start();
-    return QCoreApplication::exec();
+    pConsole->Start();
+    const int nExit = QCoreApplication::exec();
+    pConsole->Stop();
+    return nExit;
 }

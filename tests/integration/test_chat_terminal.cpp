@@ -1,0 +1,289 @@
+// velinto-chat on a terminal, as a person uses it: line editing, completion, history, lines
+// arriving while one is typed, Ctrl-C. The terminal is a pseudo-terminal the test holds.
+#include "tests/integration/CPtyProcess.h"
+#include "tests/integration/ChatFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr char kLeft[] = "\x1b[D";
+constexpr char kRight[] = "\x1b[C";
+constexpr char kUp[] = "\x1b[A";
+
+QByteArray Repeat(const char* pszKeys, int nTimes)
+{
+    return QByteArray(pszKeys).repeated(nTimes);
+}
+
+class ChatTerminalTest : public ChatTest
+{
+protected:
+    // carol on a terminal, signed in and with her session started; without colours unless
+    // lstEnv says otherwise (the first of two settings of a variable counts).
+    std::unique_ptr<CPtyProcess> StartTerminal(const QStringList& extraArgs = {},
+                                               const QStringList& lstEnv = {})
+    {
+        auto pTerminal = std::make_unique<CPtyProcess>();
+        QStringList args{QStringLiteral("--port"), QString::number(m_nPort),
+                         QStringLiteral("--name"), QStringLiteral("carol")};
+        EXPECT_TRUE(
+            pTerminal->Start(kChat, args + extraArgs,
+                             QStringList{QStringLiteral("XDG_STATE_HOME=") + m_state.path()} +
+                                 lstEnv + QStringList{QStringLiteral("NO_COLOR=1")}));
+        EXPECT_TRUE(pTerminal->WaitForOutput("Users: carol (you)")) << pTerminal->Output().data();
+        return pTerminal;
+    }
+
+    // Types keys and Enter; true once the server relayed exactly strSent from carol.
+    bool SendsExactly(CPtyProcess& terminal, const QByteArray& keys, const QString& strSent)
+    {
+        terminal.Type(keys + '\r');
+        return ServerLogged(QStringLiteral("[clients] carol: %1\n").arg(strSent));
+    }
+
+    QString HistoryFile() const { return m_state.filePath(QStringLiteral("velinto-chat/history")); }
+
+    QTemporaryDir m_state;
+};
+
+struct SEditCase
+{
+    const char* m_pszCase;
+    QByteArray m_keys;
+    const char* m_pszSent;
+};
+
+TEST_F(ChatTerminalTest, EditingKeysSendExactlyTheEditedLine)
+{
+    ASSERT_TRUE(StartServer());
+    auto pBob = SignIn(QStringLiteral("bob"));
+    auto pCarol = StartTerminal();
+    const SEditCase cases[] = {
+        {"ArrowsInsideTheLine",
+         "helo wrld" + Repeat(kLeft, 3) + "o" + "\x1b[H" + Repeat(kRight, 3) + "l", "hello world"},
+        // Home and End as tmux and the Linux console send them.
+        {"HomeEndTmuxStyle", QByteArray("ab\x1b[1~X\x1b[4~Z"), "XabZ"},
+        {"HomeEndXtermStyle", QByteArray("ab\x1bOHX\x1bOFZ"), "XabZ"},
+        {"CtrlACtrlE", QByteArray("mid\x01<\x05>"), "<mid>"},
+        {"BackspaceAndDelete", QByteArray("helloo\x7f!\x01\x1b[3~J"), "Jello!"},
+        {"KillAndYank", QByteArray("hello world\x01\x0bsay \x19"), "say hello world"},
+        {"KillWordAndLine",
+         QByteArray("one two three\x17\x17"
+                    "2 \x15uno"),
+         "uno"},
+        {"KillWordBackwards",
+         QByteArray("one two three\x17\x17"
+                    "2"),
+         "one 2"},
+        {"NonAsciiMovedOver", QByteArray("caf\xc3\xa9 5 \xe2\x82\xac") + Repeat(kLeft, 4) + "x",
+         "caféx 5 €"},
+    };
+    for (const SEditCase& c : cases) {
+        SCOPED_TRACE(c.m_pszCase);
+        const QString strSent = QString::fromUtf8(c.m_pszSent);
+        EXPECT_TRUE(SendsExactly(*pCarol, c.m_keys, strSent)) << m_server.Output().toStdString();
+        EXPECT_TRUE(pBob->WaitForOutput(QStringLiteral("carol: %1\n").arg(strSent)));
+        // Shown back as sent, in place of the input line.
+        EXPECT_TRUE(pCarol->WaitForOutput(QStringLiteral("carol: %1\r\n").arg(strSent).toUtf8()));
+    }
+    // No escape sequence or control character reached the others.
+    EXPECT_FALSE(pBob->Output().contains(u'?')) << pBob->Output().toStdString();
+    EXPECT_FALSE(pBob->Output().contains(QStringLiteral("[D")));
+}
+
+// Something happens while carol is half-way through a line: what she typed stays as it was,
+// on screen and in what is sent.
+TEST_F(ChatTerminalTest, InputLineSurvivesIncomingLinesAndResizes)
+{
+    ASSERT_TRUE(StartServer());
+    auto pBob = SignIn(QStringLiteral("bob"));
+    auto pCarol = StartTerminal();
+    std::unique_ptr<CChildProcess> pDan;
+    struct SCase
+    {
+        const char* m_pszCase;
+        std::function<void()> m_interrupt;
+        QByteArray m_shown; // what the interruption prints before the line is drawn again
+    };
+    const SCase cases[] = {
+        {"IncomingChatLine", [&] { pBob->Type(QStringLiteral("are you there?")); },
+         "bob: are you there?\r\n"},
+        {"IncomingPrivateMessage", [&] { pBob->Type(QStringLiteral("/msg carol psst")); },
+         "[private] bob: psst\r\n"},
+        {"SomeoneJoins", [&] { pDan = SignIn(QStringLiteral("dan")); }, "*** dan joinned US!\r\n"},
+        {"TerminalResized", [&] { pCarol->Resize(30, 60); }, ""},
+    };
+    int nRow = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.m_pszCase);
+        const qsizetype nStart = pCarol->Output().size();
+        pCarol->Type("half ");
+        ASSERT_TRUE(pCarol->WaitForOutput("half ", nStart));
+        const qsizetype nBefore = pCarol->Output().size();
+        c.m_interrupt();
+        ASSERT_TRUE(pCarol->WaitForOutput(c.m_shown, nBefore))
+            << pCarol->Output().mid(nBefore).data();
+        // The half-typed line is drawn again below what arrived.
+        const qsizetype nShown = pCarol->Output().indexOf(c.m_shown, nBefore);
+        EXPECT_TRUE(pCarol->WaitForOutput("carol> half ", nShown + c.m_shown.size()))
+            << pCarol->Output().mid(nBefore).data();
+        const QString strLine = QStringLiteral("half typed %1").arg(++nRow);
+        EXPECT_TRUE(SendsExactly(*pCarol, "typed " + QByteArray::number(nRow), strLine));
+    }
+}
+
+TEST_F(ChatTerminalTest, TabCompletesCommandsAndNamesOnline)
+{
+    ASSERT_TRUE(StartServer());
+    auto pBob = SignIn(QStringLiteral("bob"));
+    auto pDan = SignIn(QStringLiteral("dan smith"));
+    auto pCarol = StartTerminal();
+    struct SCase
+    {
+        const char* m_pszCase;
+        QByteArray m_keys;
+        CChildProcess* m_pRecipient;
+        const char* m_pszReceived;
+    };
+    const SCase cases[] = {
+        {"CommandThenName", "/m\tbo\thi", pBob.get(), "[private] carol: hi\n"},
+        {"NameWithBlankIsQuoted", "/msg da\tyo", pDan.get(), "[private] carol: yo\n"},
+        {"InsideAnOpenQuote", "/msg \"dan s\tnear", pDan.get(), "[private] carol: near\n"},
+        {"AnyCase", "/msg BO\tcase", pBob.get(), "[private] carol: case\n"},
+        {"AddressedAtLineStart", "bo\tlook", pBob.get(), "carol: bob: look\n"},
+        {"NameInsideALine", "ask bo\tnow", pBob.get(), "carol: ask bob now\n"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.m_pszCase);
+        pCarol->Type(c.m_keys + '\r');
+        EXPECT_TRUE(c.m_pRecipient->WaitForOutput(QString::fromUtf8(c.m_pszReceived)))
+            << pCarol->Output().data();
+    }
+    // A name that is not online completes to nothing: the line goes out as typed.
+    EXPECT_TRUE(SendsExactly(*pCarol, "zed\t!", QStringLiteral("zed!")));
+}
+
+TEST_F(ChatTerminalTest, HistoryIsRecalledAndKeptForTheNextSession)
+{
+    ASSERT_TRUE(StartServer());
+    auto pBob = SignIn(QStringLiteral("bob"));
+    {
+        auto pCarol = StartTerminal();
+        EXPECT_TRUE(SendsExactly(*pCarol, "first line", QStringLiteral("first line")));
+        EXPECT_TRUE(SendsExactly(*pCarol, "second line", QStringLiteral("second line")));
+        // Up, and Up again, in this session.
+        EXPECT_TRUE(
+            SendsExactly(*pCarol, Repeat(kUp, 2) + " again", QStringLiteral("first line again")));
+        pCarol->Type("\x04"); // Ctrl-D on an empty line
+        EXPECT_EQ(pCarol->WaitForExit(), kExitQuit);
+        EXPECT_TRUE(
+            ServerLogged(QStringLiteral("[server] carol: Disconnected from server. (Sign out)")));
+    }
+    QFile history(HistoryFile());
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    EXPECT_EQ(history.readAll(), QByteArray("first line\nsecond line\nfirst line again\n"));
+    history.close();
+    EXPECT_EQ(QFileInfo(HistoryFile()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+              QFile::Permissions());
+
+    auto pCarol = StartTerminal();
+    EXPECT_TRUE(SendsExactly(*pCarol, Repeat(kUp, 2), QStringLiteral("second line")));
+    // Ctrl-R searches back.
+    EXPECT_TRUE(SendsExactly(*pCarol,
+                             "\x12"
+                             "again",
+                             QStringLiteral("first line again")));
+}
+
+TEST_F(ChatTerminalTest, HistoryFileStaysBounded)
+{
+    ASSERT_TRUE(StartServer());
+    ASSERT_TRUE(QDir().mkpath(m_state.filePath(QStringLiteral("velinto-chat"))));
+    QFile history(HistoryFile());
+    ASSERT_TRUE(history.open(QIODevice::WriteOnly));
+    for (int i = 0; i < 1500; ++i)
+        history.write("old " + QByteArray::number(i) + '\n');
+    history.close();
+    {
+        auto pCarol = StartTerminal();
+        // The newest of the old lines is the one Up brings back.
+        EXPECT_TRUE(SendsExactly(*pCarol, kUp, QStringLiteral("old 1499")));
+        EXPECT_TRUE(SendsExactly(*pCarol, "new line", QStringLiteral("new line")));
+        pCarol->Type("/quit\r");
+        EXPECT_EQ(pCarol->WaitForExit(), kExitQuit);
+    }
+    ASSERT_TRUE(history.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lstLines = history.readAll().split('\n');
+    // At most the bound (and the empty piece after the last line end), the newest kept.
+    EXPECT_LE(lstLines.size(), 1001);
+    EXPECT_GE(lstLines.size(), 900);
+    EXPECT_EQ(lstLines.value(lstLines.size() - 2), QByteArray("/quit"));
+    EXPECT_EQ(lstLines.value(lstLines.size() - 3), QByteArray("new line"));
+}
+
+TEST_F(ChatTerminalTest, CtrlCSignsOutAndLeavesTheTerminalClean)
+{
+    ASSERT_TRUE(StartServer());
+    auto pBob = SignIn(QStringLiteral("bob"));
+    auto pCarol = StartTerminal();
+    pCarol->Type("not sent");
+    ASSERT_TRUE(pCarol->WaitForOutput("carol> not sent"));
+    const qsizetype nBefore = pCarol->Output().size();
+    pCarol->Type("\x03");
+    EXPECT_EQ(pCarol->WaitForExit(), kExitQuit);
+    EXPECT_TRUE(
+        ServerLogged(QStringLiteral("[server] carol: Disconnected from server. (Sign out)")));
+    EXPECT_TRUE(pBob->WaitForOutput(QStringLiteral("*** carol have leaved!\n")));
+    EXPECT_FALSE(m_server.Output().contains(QStringLiteral("not sent")));
+    // The half-typed line is cleared and bracketed paste is switched off again.
+    const QByteArray tail = pCarol->Output().mid(nBefore);
+    EXPECT_TRUE(tail.contains("\x1b[K")) << tail.data();
+    EXPECT_TRUE(tail.contains("\x1b[?2004l")) << tail.data();
+}
+
+TEST_F(ChatTerminalTest, ColoursFollowColorAndNoColor)
+{
+    ASSERT_TRUE(StartServer());
+    struct SCase
+    {
+        const char* m_pszCase;
+        QStringList m_args;
+        QStringList m_lstEnv;
+        bool m_bColours;
+    };
+    const SCase cases[] = {
+        {"AutoOnATerminal", {}, {QStringLiteral("NO_COLOR=")}, true},
+        {"AutoWithNoColor", {}, {QStringLiteral("NO_COLOR=1")}, false},
+        {"NeverOnATerminal",
+         {QStringLiteral("--color=never")},
+         {QStringLiteral("NO_COLOR=")},
+         false},
+        {"AlwaysBeatsNoColor",
+         {QStringLiteral("--color=always")},
+         {QStringLiteral("NO_COLOR=1")},
+         true},
+    };
+    int nRow = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.m_pszCase);
+        auto pCarol = StartTerminal(c.m_args, c.m_lstEnv);
+        const QString strLine = QStringLiteral("ping %1").arg(++nRow);
+        ASSERT_TRUE(SendsExactly(*pCarol, strLine.toUtf8(), strLine));
+        const QByteArray plain = "carol: " + strLine.toUtf8() + "\r\n";
+        const QByteArray coloured = "carol\x1b[0m: " + strLine.toUtf8() + "\r\n";
+        ASSERT_TRUE(pCarol->WaitForOutput(c.m_bColours ? coloured : plain));
+        EXPECT_EQ(pCarol->Output().contains(coloured), c.m_bColours);
+        pCarol->Type("/quit\r");
+        EXPECT_EQ(pCarol->WaitForExit(), kExitQuit);
+        // The server saw the text only, whatever the screen showed.
+        EXPECT_FALSE(m_server.Output().contains(u'\x1b'));
+    }
+}
+
+} // namespace
