@@ -31,6 +31,7 @@ inline constexpr SSettingInt OnTop{"Settings", "OnTop", 0};
 inline constexpr SSettingInt MaxMessageSize{"Settings", "MaxMessageSize", 1048576};
 inline constexpr SSettingInt MaxPendingOutput{"Settings", "MaxPendingOutput", 16 * 1024 * 1024};
 inline constexpr SSettingInt MaxSignInsPerSecond{"Settings", "MaxSignInsPerSecond", 3};
+inline constexpr SSettingInt MaxNameLength{"Settings", "MaxNameLength", 255};
 inline constexpr SSettingInt ShowSplash{"Options", "ShowSplash", 0};
 inline constexpr SSettingInt MinimizeToTray{"Options", "MinimizeToTray", 1};
 inline constexpr SSettingInt ShortcutMenu{"Options", "ShortcutMenu", 1};

@@ -6,6 +6,7 @@
 #include "platform/TimeFormat.h"
 #include "service/CClientSocket.h"
 #include "service/IServiceRoutes.h"
+#include "service/ScreenName.h"
 
 #include <QDeadlineTimer>
 #include <QPointer>
@@ -139,7 +140,7 @@ void CServerSocket::Dispatch(CClientSocket* pSocket, const CComData& msg)
 
 bool CServerSocket::IsNameTaken(const CComData& msg, const CClientSocket* pSocket) const
 {
-    if (msg.m_strName == ServerName())
+    if (ScreenName::IsLookAlike(msg.m_strName, ServerName()))
         return true;
     return std::any_of(m_lstClients.begin(), m_lstClients.end(), [&](const auto& pRecord) {
         return pRecord->m_pSocket != pSocket && pRecord->m_strName == msg.m_strName;
@@ -166,11 +167,16 @@ void CServerSocket::SignIn(const CComData& msg, CClientSocket* pSocket)
         DropClient(pSocket, EDrop::Violation);
         return;
     }
+    if (msg.m_strName.size() > m_limits.m_nMaxNameLength) {
+        const QByteArray strWhy = TextFormat::Fill(LoadWireString(IDS_NAME_TOO_LONG),
+                                                   {QByteArray::number(msg.m_strName.size()),
+                                                    QByteArray::number(m_limits.m_nMaxNameLength)});
+        ShowServerEvent(ServerName(), -1, RegisteredName(pSocket) + ": " + strWhy);
+        RefuseSignIn(pSocket);
+        return;
+    }
     if (IsNameTaken(msg, pSocket)) {
-        pSocket->SendData(ServerMessage(COM_SIGNOUT, -1, LoadWireString(IDS_NAME_TAKEN)));
-        RemoveClient(pSocket);
-        // The window must not keep listing an entry that is gone.
-        RefreshUsers();
+        RefuseSignIn(pSocket);
         return;
     }
     CClientRecord* pRecord = pSocket->m_pRecord;
@@ -189,6 +195,14 @@ void CServerSocket::SignIn(const CComData& msg, CClientSocket* pSocket)
         SendUserLists();
         ShowServerEvent(msg.m_strName, msg.m_nIcon, LoadWireString(IDS_SIGNED_IN));
     });
+}
+
+void CServerSocket::RefuseSignIn(CClientSocket* pSocket)
+{
+    pSocket->SendData(ServerMessage(COM_SIGNOUT, -1, LoadWireString(IDS_NAME_TAKEN)));
+    RemoveClient(pSocket);
+    // The window must not keep listing an entry that is gone.
+    RefreshUsers();
 }
 
 void CServerSocket::SignOut(const CComData& msg, CClientSocket* pSocket)

@@ -21,6 +21,8 @@ struct SServiceLimits
     // Sign-ins one connection may make within any second; each one holds message handling
     // for everybody for a moment. 0 = no bound.
     int m_nMaxSignInsPerSecond = 3;
+    // Longest screen name, in bytes: every sign-in sends every name to every connection.
+    qsizetype m_nMaxNameLength = 255;
 };
 
 // The listening socket of the running server and the registry of its connections, oldest
@@ -84,6 +86,8 @@ private:
     // Records a sign-in of the entry; false when it passes the entry's rate bound.
     bool AllowSignIn(CClientRecord& record);
     void SignIn(const CComData& msg, CClientSocket* pSocket);
+    // Answers a sign-in with the name-taken reply and removes the connection.
+    void RefuseSignIn(CClientSocket* pSocket);
     void SignOut(const CComData& msg, CClientSocket* pSocket);
     void Chat(const CComData& msg, CClientSocket* pSocket);
     void Private(const CComData& msg, CClientSocket* pSocket);

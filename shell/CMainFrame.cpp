@@ -393,6 +393,7 @@ void CMainFrame::OnStartServer()
     limits.m_nMaxMessage = std::max(1024, m_settings.GetInt(Setting::MaxMessageSize));
     limits.m_nMaxPending = std::max(64 * 1024, m_settings.GetInt(Setting::MaxPendingOutput));
     limits.m_nMaxSignInsPerSecond = std::max(0, m_settings.GetInt(Setting::MaxSignInsPerSecond));
+    limits.m_nMaxNameLength = std::max(1, m_settings.GetInt(Setting::MaxNameLength));
     m_pListener = std::make_unique<CServerSocket>(this, limits);
     if (!m_pListener->StartListening(static_cast<quint16>(nPort), m_pParameters->GetMaxClients())) {
         StopServer();

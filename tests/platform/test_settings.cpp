@@ -47,7 +47,7 @@ TEST_F(SettingsStoreTest, AbsentValuesReadAsTheirDefaults)
         {Setting::PortNumber, 1500},        {Setting::MaxClients, 1},
         {Setting::UnlimitedClients, 0},     {Setting::Language, 1},
         {Setting::MaxMessageSize, 1048576}, {Setting::MaxPendingOutput, 16 * 1024 * 1024},
-        {Setting::MaxSignInsPerSecond, 3},
+        {Setting::MaxSignInsPerSecond, 3},  {Setting::MaxNameLength, 255},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.m_key.m_pszName);

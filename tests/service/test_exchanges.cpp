@@ -219,6 +219,7 @@ struct SNameCase
     QByteArray m_strName;
     bool m_bOtherWaiting; // another connection has not signed in yet (holds the empty name)
     bool m_bTaken;
+    QByteArray m_strWhy = {}; // the server-log line of a refusal, if it has one
 };
 
 void PrintTo(const SNameCase& row, std::ostream* pOut)
@@ -250,23 +251,64 @@ TEST_P(CNameTest, SignInChecksTheName)
     EXPECT_TRUE(pNew->WaitClosed());
     EXPECT_TRUE(WaitForClientCount(row.m_bOtherWaiting ? 2 : 1));
     EXPECT_EQ(RecordOf(*pAlice)->m_strName, "Alice");
-    // A refused name is not logged and nobody else hears of it.
+    // A refused name is not logged, unless the length refused it, and nobody else hears of it.
     ExpectQuiet({pAlice.get()});
     if (pWaiting)
         ExpectQuiet({pWaiting.get()});
-    EXPECT_EQ(LinesSince(nMark), std::vector<SLogLine>{});
+    std::vector<SLogLine> vecExpected;
+    if (!row.m_strWhy.isEmpty())
+        vecExpected.push_back(ServerLine("Server", -1, row.m_strWhy));
+    EXPECT_EQ(LinesSince(nMark), vecExpected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, CNameTest,
-                         ::testing::Values(SNameCase{"ServerName", "Server", false, true},
-                                           SNameCase{"SignedInUsersName", "Alice", false, true},
-                                           SNameCase{"EmptyWhileAnotherWaits", "", true, true},
-                                           SNameCase{"OtherCase", "alice", false, false},
-                                           SNameCase{"ServerLowerCase", "server", false, false},
-                                           SNameCase{"TrailingBlank", "Alice ", false, false},
-                                           SNameCase{"EmptyWhenNobodyElseWaits", "", false, false},
-                                           SNameCase{"Long", QByteArray(300, 'n'), false, false}),
-                         [](const auto& info) { return std::string(info.param.m_pszLabel); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, CNameTest,
+    ::testing::Values(
+        SNameCase{"ServerName", "Server", false, true},
+        SNameCase{"SignedInUsersName", "Alice", false, true},
+        SNameCase{"EmptyWhileAnotherWaits", "", true, true},
+        SNameCase{"OtherCase", "alice", false, false},
+        SNameCase{"ServerLowerCase", "server", false, false},
+        SNameCase{"EmptyWhenNobodyElseWaits", "", false, false},
+        // Names that read as the server's, or hide characters, are refused like "Server".
+        SNameCase{"ServerNoBreakSpace", "Server\xa0", false, true},
+        SNameCase{"ServerBlank", "Server ", false, true},
+        SNameCase{"ServerTab", "Server\t", false, true},
+        SNameCase{"ServerNul", QByteArray("Server\0", 7), false, true},
+        SNameCase{"ServerSoftHyphen", "Ser\xadver", false, true},
+        SNameCase{"ServerLeadingSoftHyphen", "\xadServer", false, true},
+        SNameCase{"TrailingBlank", "Alice ", false, true},
+        SNameCase{"LeadingBlank", " Bob", false, true},
+        SNameCase{"ControlInside",
+                  "Bo\x01"
+                  "b",
+                  false, true},
+        SNameCase{"DeleteInside",
+                  "Bo\x7f"
+                  "b",
+                  false, true},
+        SNameCase{"UndefinedCodePageByte",
+                  "Bo\x9d"
+                  "b",
+                  false, true},
+        SNameCase{"EscapeSequence", "Bob\x1b[2J", false, true},
+        SNameCase{"BlankInside", "Bob Smith", false, false},
+        SNameCase{"NoBreakSpaceInside", "Ser\xa0ver", false, false},
+        SNameCase{"SoftHyphenInOtherName",
+                  "Bo\xad"
+                  "b",
+                  false, false},
+        SNameCase{"AccentedLetters",
+                  "Ren\xe9"
+                  "e",
+                  false, false},
+        // Every sign-in sends every name to every connection: names are bounded in length.
+        SNameCase{"AtTheLengthBound", QByteArray(255, 'n'), false, false},
+        SNameCase{"PastTheLengthBound", QByteArray(256, 'n'), false, true,
+                  ": Screen name of 256 bytes refused: longer than 255 bytes."},
+        SNameCase{"MegabyteName", QByteArray(1000 * 1000, 'n'), false, true,
+                  ": Screen name of 1000000 bytes refused: longer than 255 bytes."}),
+    [](const auto& info) { return std::string(info.param.m_pszLabel); });
 
 // A signed-in user may sign in again: under the same name, or under a free one, which then
 // frees the old one. No leave notice is sent for the old name.
