@@ -52,22 +52,49 @@ TEST_P(ChatInputTest, ReadsTheLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, ChatInputTest,
-    ::testing::Values(SInputCase{"", EKind::Nothing, "", ""},
-                      SInputCase{"hello all", EKind::Chat, "", "hello all"},
-                      SInputCase{"  spaced  ", EKind::Chat, "", "  spaced  "},
-                      SInputCase{"café €", EKind::Chat, "", "café €"},
-                      SInputCase{"//slash first", EKind::Chat, "", "/slash first"},
-                      SInputCase{"/msg bob hi there", EKind::Private, "bob", "hi there"},
-                      SInputCase{"/msg  bob   hi", EKind::Private, "bob", "hi"},
-                      SInputCase{"/msg bob", EKind::Error, "", "usage: /msg NAME text"},
-                      SInputCase{"/msg bob   ", EKind::Error, "", "usage: /msg NAME text"},
-                      SInputCase{"/msg", EKind::Error, "", "usage: /msg NAME text"},
-                      SInputCase{"/quit", EKind::Quit, "", ""},
-                      SInputCase{"/quit ", EKind::Quit, "", ""},
-                      SInputCase{"/quit now", EKind::Error, "", "unknown command /quit"},
-                      SInputCase{"/users", EKind::Users, "", ""},
-                      SInputCase{"/help", EKind::Help, "", ""},
-                      SInputCase{"/nick carol", EKind::Error, "", "unknown command /nick"}),
+    ::testing::Values(
+        SInputCase{"", EKind::Nothing, "", ""},
+        SInputCase{"hello all", EKind::Chat, "", "hello all"},
+        SInputCase{"  spaced  ", EKind::Chat, "", "  spaced  "},
+        SInputCase{"café €", EKind::Chat, "", "café €"},
+        SInputCase{"//slash first", EKind::Chat, "", "/slash first"},
+        SInputCase{"/msg bob hi there", EKind::Private, "bob", "hi there"},
+        SInputCase{"/msg  bob   hi", EKind::Private, "bob", "hi"},
+        SInputCase{"/msg bob", EKind::Error, "", "usage: /msg NAME text"},
+        SInputCase{"/msg bob   ", EKind::Error, "", "usage: /msg NAME text"},
+        SInputCase{"/msg", EKind::Error, "", "usage: /msg NAME text"},
+        SInputCase{"/quit", EKind::Quit, "", ""}, SInputCase{"/quit ", EKind::Quit, "", ""},
+        SInputCase{"/quit now", EKind::Error, "", "unknown command /quit"},
+        SInputCase{"/users", EKind::Users, "", ""}, SInputCase{"/help", EKind::Help, "", ""},
+        SInputCase{"/nick carol", EKind::Error, "", "unknown command /nick"},
+        // Names with blanks, quotes and backslashes, quoted.
+        SInputCase{"/msg \"dan smith\" hi", EKind::Private, "dan smith", "hi"},
+        SInputCase{"/msg \"dan smith\"", EKind::Error, "", "usage: /msg NAME"},
+        SInputCase{"/msg \"say \\\"hi\\\"\" yo", EKind::Private, "say \"hi\"", "yo"},
+        SInputCase{"/msg \"a\\\\b\" yo", EKind::Private, "a\\b", "yo"},
+        SInputCase{"/msg \" lead\" yo", EKind::Private, " lead", "yo"},
+        SInputCase{"/msg \"dan smith hi", EKind::Error, "", "usage: /msg NAME"},
+        SInputCase{"/msg \"dan\"smith hi", EKind::Error, "", "usage: /msg NAME"},
+        SInputCase{"/msg \"\" hi", EKind::Error, "", "usage: /msg NAME"},
+        // Control characters never go out: escape sequences lose their ESC.
+        SInputCase{"a\x1b[Db", EKind::Chat, "", "a[Db"},
+        SInputCase{"tab\there", EKind::Chat, "", "tab here"},
+        SInputCase{"bell\x07\x7f\xc2\x9b end", EKind::Chat, "", "bell end"},
+        SInputCase{"\x1b[A", EKind::Chat, "", "[A"}, SInputCase{"\x1b", EKind::Nothing, "", ""},
+        SInputCase{"/msg bob a\x1b[1~b", EKind::Private, "bob", "a[1~b"}),
     CaseName);
+
+// Completion writes a name the way /msg reads it back.
+TEST(ChatInputQuoting, QuotedNameReadsBackAsTheName)
+{
+    for (const char* pszName : {"bob", "dan smith", "say \"hi\"", "back\\slash", "trailing "}) {
+        const QString strName = QString::fromUtf8(pszName);
+        const SChatInput input =
+            ParseChatInput(QStringLiteral("/msg %1 text").arg(QuoteChatName(strName)));
+        EXPECT_EQ(input.m_eKind, EKind::Private) << pszName;
+        EXPECT_EQ(input.m_strRecipient, strName) << pszName;
+        EXPECT_EQ(input.m_strText, QStringLiteral("text")) << pszName;
+    }
+}
 
 } // namespace

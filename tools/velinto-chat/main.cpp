@@ -39,7 +39,8 @@ Exit codes:
   6  closed by the server (stopped, or this user was kicked)
 
 Environment:
-  NO_COLOR        no colours with --color=auto
+  NO_COLOR        set and not empty: no colours with --color=auto (always still
+                  colours)
   XDG_STATE_HOME  history file $XDG_STATE_HOME/velinto-chat/history (default
                   ~/.local/state/velinto-chat/history, last 1000 lines))";
 
