@@ -7,7 +7,7 @@ FUZZ_BUILD ?= build-fuzz
 CMAKE_FLAGS ?=
 
 .PHONY: all setup build run test test-normal test-asan fuzz bench format clean
-.PHONY: install
+.PHONY: install uninstall deb
 
 all: build
 
@@ -45,10 +45,18 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 # make install [PREFIX=/usr/local] - build, then install the program, chat client, French module,
-# icons, desktop entry, systemd units and README under PREFIX (DESTDIR is honoured for packaging).
+# icons, desktop entry, systemd units, man pages and docs under PREFIX (stripped; DESTDIR is
+# honoured for packaging). make uninstall removes what the last install put in place.
 PREFIX ?= /usr/local
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+uninstall:
+	cmake --build $(BUILD) --target uninstall
+
+# make deb - the Debian package velinto-server_<version>_<arch>.deb in $(BUILD)/package
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

@@ -1,7 +1,7 @@
 # Runs at install time (from install(CODE)), so the files carry the prefix that is actually
 # installed to, also with `cmake --install --prefix`. Expects VELINTO_DIST_SOURCE,
 # VELINTO_DIST_STAGE, VELINTO_INSTALL_BINDIR, VELINTO_INSTALL_DATADIR, VELINTO_INSTALL_DOCDIR
-# and VELINTO_INSTALL_LIBDIR_SYSTEMD (relative or absolute, as GNUInstallDirs gives them).
+# and VELINTO_INSTALL_LIBDIR_SYSTEMD (the folder above user/ and system/; relative or absolute, as GNUInstallDirs gives them).
 
 function(velinto_absolute out dir)
     if(IS_ABSOLUTE "${dir}")
@@ -30,21 +30,36 @@ endfunction()
 velinto_absolute(VELINTO_BINDIR "${VELINTO_INSTALL_BINDIR}")
 velinto_absolute(VELINTO_DATADIR "${VELINTO_INSTALL_DATADIR}")
 velinto_absolute(VELINTO_DOCDIR "${VELINTO_INSTALL_DOCDIR}")
-velinto_absolute(VELINTO_SYSTEMD_USERDIR "${VELINTO_INSTALL_LIBDIR_SYSTEMD}")
+velinto_absolute(VELINTO_SYSTEMD_USERDIR "${VELINTO_INSTALL_LIBDIR_SYSTEMD}/user")
+velinto_absolute(VELINTO_SYSTEMD_SYSTEMDIR "${VELINTO_INSTALL_LIBDIR_SYSTEMD}/system")
 velinto_desktop_exec(VELINTO_DESKTOP_EXEC "${VELINTO_BINDIR}/velinto-server")
 
 string(MD5 stage_key "${CMAKE_INSTALL_PREFIX}")
 set(stage "${VELINTO_DIST_STAGE}/${stage_key}")
 configure_file("${VELINTO_DIST_SOURCE}/velinto-server.desktop.in"
                "${stage}/velinto-server.desktop" @ONLY)
-configure_file("${VELINTO_DIST_SOURCE}/velinto-server.service.in"
-               "${stage}/velinto-server.service" @ONLY)
-configure_file("${VELINTO_DIST_SOURCE}/velinto-server-system.service.in"
-               "${stage}/velinto-server-system.service" @ONLY)
+# Each unit twice: the plain one, and the template whose instance names the port.
+foreach(unit "velinto-server" "velinto-server@")
+    if(unit STREQUAL "velinto-server@")
+        set(VELINTO_UNIT_DESCRIPTION " on port %i")
+        set(VELINTO_UNIT_ARGUMENTS " --port %i")
+        set(VELINTO_UNIT_STATE "velinto-server/%i")
+        set(VELINTO_UNIT_STATE_PATH "/var/lib/velinto-server/<port>")
+    else()
+        set(VELINTO_UNIT_DESCRIPTION "")
+        set(VELINTO_UNIT_ARGUMENTS "")
+        set(VELINTO_UNIT_STATE "velinto-server")
+        set(VELINTO_UNIT_STATE_PATH "/var/lib/velinto-server")
+    endif()
+    configure_file("${VELINTO_DIST_SOURCE}/velinto-server.service.in"
+                   "${stage}/user/${unit}.service" @ONLY)
+    configure_file("${VELINTO_DIST_SOURCE}/velinto-server-system.service.in"
+                   "${stage}/system/${unit}.service" @ONLY)
+    file(INSTALL DESTINATION "${VELINTO_SYSTEMD_USERDIR}" TYPE FILE
+         FILES "${stage}/user/${unit}.service")
+    file(INSTALL DESTINATION "${VELINTO_SYSTEMD_SYSTEMDIR}" TYPE FILE
+         FILES "${stage}/system/${unit}.service")
+endforeach()
 
 file(INSTALL DESTINATION "${VELINTO_DATADIR}/applications" TYPE FILE
      FILES "${stage}/velinto-server.desktop")
-file(INSTALL DESTINATION "${VELINTO_SYSTEMD_USERDIR}" TYPE FILE
-     FILES "${stage}/velinto-server.service")
-file(INSTALL DESTINATION "${VELINTO_DATADIR}/velinto-server/systemd" TYPE FILE
-     FILES "${stage}/velinto-server.service" "${stage}/velinto-server-system.service")

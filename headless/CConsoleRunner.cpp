@@ -10,6 +10,8 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
+#include <systemd/sd-daemon.h>
+
 CConsoleRunner::CConsoleRunner(FILE* pOut, FILE* pErr) : m_pOut(pOut), m_pErr(pErr) {}
 
 CConsoleRunner::~CConsoleRunner()
@@ -38,6 +40,9 @@ bool CConsoleRunner::Start(quint16 nPort, int nMaxClients, SServiceLimits limits
         TextFormat::Fill(LoadWireString(IDS_SERVER_STARTED), {QByteArray::number(nPort)});
     ShowServerEvent(std::time(nullptr), LoadWireString(IDS_SERVER_NAME), -1, text);
     FlushOutput();
+    // Under systemd (Type=notify) the start succeeds only now, so a taken port fails it.
+    sd_notifyf(0, "READY=1\nSTATUS=Listening on port %u", static_cast<unsigned>(nPort));
+    m_bReady = true;
     nExit = ExitOk;
     return true;
 }
@@ -46,6 +51,10 @@ void CConsoleRunner::Stop()
 {
     if (!m_pListener)
         return;
+    if (m_bReady) {
+        sd_notify(0, "STOPPING=1");
+        m_bReady = false;
+    }
     ShowServerEvent(std::time(nullptr), LoadWireString(IDS_SERVER_NAME), -1,
                     LoadWireString(IDS_SERVER_STOPPED));
     m_pListener.reset();

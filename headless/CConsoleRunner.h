@@ -58,5 +58,6 @@ private:
     std::unique_ptr<CServerSocket> m_pListener;
     QByteArray m_bufOut;
     bool m_bFlushPosted = false;
+    bool m_bReady = false; // READY=1 went to systemd
     CStopSignals* m_pSignals = nullptr;
 };

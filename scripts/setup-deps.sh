@@ -4,7 +4,8 @@
 set -eu
 need=(cmake make g++ clang libclang-rt-14-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev
       libgtest-dev libgmock-dev pkg-config poppler-utils fonts-dejavu-core
-      desktop-file-utils libxcb1-dev libsystemd-dev)
+      desktop-file-utils libxcb1-dev libsystemd-dev
+      dpkg-dev appstream man-db)
 need+=(libreadline-dev) # velinto-chat's line editing
 if [ "${1:-}" = "--gui-check" ]; then
     need+=(xvfb xauth)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,10 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +47,61 @@ QString ReadFile(const QString& strPath)
     QFile file(strPath);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
+
+// The socket systemd gives a Type=notify service: datagrams of "KEY=value" lines.
+class CNotifySocket
+{
+public:
+    explicit CNotifySocket(const QString& strPath) : m_strPath(strPath)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(strPath);
+        if (m_fd < 0 || static_cast<size_t>(path.size()) >= sizeof(address.sun_path))
+            return;
+        std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+        m_bBound = ::bind(m_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    }
+    ~CNotifySocket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool IsBound() const { return m_bBound; }
+    QString Path() const { return m_strPath; }
+
+    // Every datagram that has arrived so far, in order.
+    QStringList Received()
+    {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                break;
+            m_received << QString::fromUtf8(buffer, n);
+        }
+        return m_received;
+    }
+    bool WaitFor(const QString& strLine)
+    {
+        return PumpUntil(
+            [&] {
+                for (const QString& strDatagram : Received()) {
+                    if (strDatagram.split(u'\n').contains(strLine))
+                        return true;
+                }
+                return false;
+            },
+            kTimeoutMs);
+    }
+
+private:
+    QString m_strPath;
+    int m_fd = -1;
+    bool m_bBound = false;
+    QStringList m_received;
+};
 
 class CWindowSignalTest : public ::testing::TestWithParam<int>
 {
@@ -140,4 +200,38 @@ TEST(CProgramTest, HangUpUnderLoadLosesNoClosingMessage)
     EXPECT_EQ(server.ExitCode(), 0);
     EXPECT_TRUE(
         server.Lines().contains(QStringLiteral("[server] Server: Server shutdown and offline!")));
+}
+
+// Under systemd the server says READY=1 once it listens and STOPPING=1 when it stops; a port
+// that cannot be listened on never says READY, so `systemctl start` fails.
+TEST(CProgramTest, TellsSystemdWhenReadyAndStopping)
+{
+    const quint16 nPort = FreePort();
+    ASSERT_NE(nPort, 0);
+    CServerProcess server;
+    CNotifySocket notify(server.RuntimeFolder() + QStringLiteral("/notify"));
+    ASSERT_TRUE(notify.IsBound());
+    server.SetEnv(QStringLiteral("NOTIFY_SOCKET"), notify.Path());
+    server.Start({"--headless", "--port", QString::number(nPort)});
+    ASSERT_TRUE(notify.WaitFor(QStringLiteral("READY=1"))) << server.Stderr().toStdString();
+    // Ready means listening: a client is greeted at once.
+    CTestClient client(nPort);
+    EXPECT_EQ(client.Next(kTimeoutMs), kGreeting);
+    EXPECT_FALSE(notify.Received().join(u'\n').contains(QStringLiteral("STOPPING=1")));
+    server.Signal(SIGTERM);
+    EXPECT_TRUE(notify.WaitFor(QStringLiteral("STOPPING=1")));
+    client.Close();
+    ASSERT_TRUE(server.Finish());
+    EXPECT_EQ(server.ExitCode(), 0);
+
+    CServerProcess second;
+    CNotifySocket secondNotify(second.RuntimeFolder() + QStringLiteral("/notify"));
+    ASSERT_TRUE(secondNotify.IsBound());
+    second.SetEnv(QStringLiteral("NOTIFY_SOCKET"), secondNotify.Path());
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::AnyIPv4, 0));
+    second.Start({"--headless", "--port", QString::number(holder.serverPort())});
+    ASSERT_TRUE(second.Finish());
+    EXPECT_EQ(second.ExitCode(), 1);
+    EXPECT_FALSE(secondNotify.Received().join(u'\n').contains(QStringLiteral("READY=1")));
 }
