@@ -1,8 +1,11 @@
 #include "platform/CResourceModule.h"
 
 #include "platform/CodePage.h"
+#include "platform/ResourceFile.h"
 
+#include <QDirIterator>
 #include <QFile>
+#include <QJsonDocument>
 #include <QResource>
 
 namespace {
@@ -31,10 +34,15 @@ QString Unescape(QByteArrayView raw)
     return out;
 }
 
+const uchar* Bytes(const QByteArray& data)
+{
+    return reinterpret_cast<const uchar*>(data.constData());
+}
+
 } // namespace
 
-CResourceModule::CResourceModule(QString strRoot, QString strFile)
-    : m_strRoot(std::move(strRoot)), m_strFile(std::move(strFile))
+CResourceModule::CResourceModule(QString strRoot, QByteArray fileData)
+    : m_strRoot(std::move(strRoot)), m_fileData(std::move(fileData))
 {
     m_mapStrings = ParseStringTable(Data(QStringLiteral("strings.tsv")));
     m_mapWire.reserve(m_mapStrings.size());
@@ -46,22 +54,23 @@ CResourceModule::~CResourceModule()
 {
     if (g_pCurrent == this)
         SetCurrent(nullptr);
-    if (!m_strFile.isEmpty())
-        QResource::unregisterResource(m_strFile);
+    if (!m_fileData.isEmpty())
+        QResource::unregisterResource(Bytes(m_fileData));
 }
 
 const CResourceModule& CResourceModule::Default()
 {
-    static const CResourceModule english(QStringLiteral(":/module/en"), QString());
+    static const CResourceModule english(QStringLiteral(":/module/en"), QByteArray());
     return english;
 }
 
 std::unique_ptr<CResourceModule> CResourceModule::Load(const QString& strFile,
                                                        const QString& strRoot)
 {
-    if (!QFile::exists(strFile) || !QResource::registerResource(strFile))
+    std::optional<QByteArray> data = ResourceFile::ReadChecked(strFile);
+    if (!data || !QResource::registerResource(Bytes(*data)))
         return nullptr;
-    std::unique_ptr<CResourceModule> pModule(new CResourceModule(strRoot, strFile));
+    std::unique_ptr<CResourceModule> pModule(new CResourceModule(strRoot, std::move(*data)));
     if (pModule->IsEmpty())
         return nullptr;
     return pModule;
@@ -99,6 +108,30 @@ QByteArray CResourceModule::Data(const QString& strRelativePath) const
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+QStringList CResourceModule::MissingFrom(const CResourceModule& reference) const
+{
+    QStringList lstMissing;
+    QDirIterator it(reference.m_strRoot, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString strPath = it.next().mid(reference.m_strRoot.size() + 1);
+        const QByteArray data = Data(strPath);
+        const bool bJsonBroken =
+            strPath.endsWith(u".json") && QJsonDocument::fromJson(data).isNull();
+        if (data.isEmpty() || bJsonBroken)
+            lstMissing << strPath;
+    }
+    for (auto itId = reference.m_mapStrings.cbegin(); itId != reference.m_mapStrings.cend();
+         ++itId) {
+        if (!m_mapStrings.contains(itId.key())) {
+            lstMissing << QStringLiteral("strings.tsv");
+            break;
+        }
+    }
+    lstMissing.sort();
+    lstMissing.removeDuplicates();
+    return lstMissing;
 }
 
 QHash<int, QString> CResourceModule::ParseStringTable(const QByteArray& data)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -20,8 +21,10 @@ public:
     // The program's own module (English).
     static const CResourceModule& Default();
 
-    // Registers a module file (for example VelintoFr.rcc) whose tree lives under `root`.
-    // Returns null when the file cannot be registered or holds no string table.
+    // Reads a module file (for example VelintoFr.rcc) whose tree lives under `root` into
+    // memory and registers it from there, so that the file may change or vanish while the
+    // module is in use. Returns null when the file cannot be read, is damaged or cut short,
+    // or holds no string table.
     static std::unique_ptr<CResourceModule> Load(const QString& strFile, const QString& strRoot);
 
     // The module every resource is currently taken from; the default until changed.
@@ -38,14 +41,19 @@ public:
     QString Root() const { return m_strRoot; }
     bool IsEmpty() const { return m_mapStrings.isEmpty(); }
 
+    // What this module lacks of the reference: each file of the reference's tree that is
+    // missing or empty here, each JSON file that does not parse, and "strings.tsv" when a
+    // string id of the reference is missing. Empty for a complete module.
+    QStringList MissingFrom(const CResourceModule& reference) const;
+
     // Parses the string-table format: one "ID<TAB>text" line each, escapes \n, \t and \\.
     static QHash<int, QString> ParseStringTable(const QByteArray& data);
 
 private:
-    CResourceModule(QString strRoot, QString strFile);
+    CResourceModule(QString strRoot, QByteArray fileData);
 
     QString m_strRoot;
-    QString m_strFile; // registered .rcc file; empty for the compiled-in module
+    const QByteArray m_fileData; // the registered copy of the file; empty when compiled in
     QHash<int, QString> m_mapStrings;
     QHash<int, QByteArray> m_mapWire;
 };

@@ -28,7 +28,13 @@ std::unique_ptr<CResourceModule> LoadFrench()
 {
     if (!IsFrenchAvailable())
         return nullptr;
-    return CResourceModule::Load(FrenchModulePath(), QStringLiteral(":/module/fr"));
+    // The whole module is checked before anything switches to it: a window built from a
+    // module that lacks its menus or toolbars has no way back to English.
+    std::unique_ptr<CResourceModule> pFrench =
+        CResourceModule::Load(FrenchModulePath(), QStringLiteral(":/module/fr"));
+    if (!pFrench || !pFrench->MissingFrom(CResourceModule::Default()).isEmpty())
+        return nullptr;
+    return pFrench;
 }
 
 } // namespace LanguageModules

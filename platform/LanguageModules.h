@@ -13,7 +13,8 @@ namespace LanguageModules {
 QString FrenchModulePath();
 // True when the French module can be loaded now.
 bool IsFrenchAvailable();
-// The French module, registered; null when it is missing or unreadable.
+// The French module, registered; null when it is missing, unreadable, damaged, or lacks any
+// resource that the program's own module has.
 std::unique_ptr<CResourceModule> LoadFrench();
 
 } // namespace LanguageModules

@@ -1,12 +1,14 @@
 // String tables and resource modules.
 
 #include "platform/CResourceModule.h"
+#include "platform/ResourceFile.h"
 #include "platform/StringIds.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 namespace {
 
@@ -132,3 +134,58 @@ TEST(ResourceModule, LoadedModuleBecomesCurrentWithoutFallback)
 }
 
 } // namespace
+
+TEST(ResourceFile, OnlyAWholeWellFormedFileIsTaken)
+{
+    QFile file(QStringLiteral(TEST_MODULE_FILE));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    ASSERT_TRUE(ResourceFile::IsWellFormed(whole));
+    // Cut anywhere, the file loses part of its tree, which comes last.
+    for (qsizetype n = 0; n < whole.size(); ++n)
+        ASSERT_FALSE(ResourceFile::IsWellFormed(whole.left(n))) << "cut to " << n << " bytes";
+
+    const auto With = [&whole](qsizetype nAt, quint32 nValue) {
+        QByteArray data = whole;
+        qToBigEndian<quint32>(nValue, data.data() + nAt);
+        return data;
+    };
+    const qint64 nTree = qFromBigEndian<quint32>(whole.constData() + 8);
+    const qint64 nNames = qFromBigEndian<quint32>(whole.constData() + 16);
+    struct SRow
+    {
+        const char* m_pszName;
+        QByteArray m_data;
+    };
+    const SRow rows[] = {
+        {"version 0", With(4, 0)},
+        {"version 4", With(4, 4)},
+        {"tree past the end", With(8, quint32(whole.size()))},
+        {"data offset past the end", With(12, 0x7FFFFFF0)},
+        {"names offset past the end", With(16, 0x7FFFFFF0)},
+        {"root with a huge child count", With(nTree + 6, 0x10000000)},
+        {"root whose children come before it", With(nTree + 10, 0)},
+        {"name longer than the file", With(nNames, 0xFFFF0000)},
+    };
+    for (const SRow& row : rows) {
+        SCOPED_TRACE(row.m_pszName);
+        EXPECT_FALSE(ResourceFile::IsWellFormed(row.m_data));
+    }
+}
+
+TEST(ResourceModule, KeepsItsCopyWhenTheFileChanges)
+{
+    QTemporaryDir dir;
+    const QString strCopy = dir.filePath(QStringLiteral("module.rcc"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEST_MODULE_FILE), strCopy));
+    const std::unique_ptr<CResourceModule> pModule =
+        CResourceModule::Load(strCopy, QStringLiteral(":/module/test"));
+    ASSERT_NE(pModule, nullptr);
+    {
+        QFile file(strCopy);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(0)); // the same file, emptied
+    }
+    EXPECT_FALSE(pModule->Data(QStringLiteral("strings.tsv")).isEmpty());
+    EXPECT_EQ(pModule->String(IDS_GREETING), QStringLiteral(u"Bonjour é€ ça"));
+}

@@ -6,6 +6,7 @@
 #include "platform/CResourceModule.h"
 #include "platform/LanguageModules.h"
 #include "platform/gui/CCommandSet.h"
+#include "shell/COptionsDlg.h"
 #include "shell/CParametersBar.h"
 #include "shell/CStatusPanes.h"
 #include "shell/CommandIds.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTcpServer>
@@ -40,6 +42,21 @@ QByteArray LocalTime(std::time_t tTime, const char* pszPattern)
     char szBuffer[64] = {};
     const std::size_t n = std::strftime(szBuffer, sizeof szBuffer, pszPattern, &local);
     return QByteArray(szBuffer, static_cast<qsizetype>(n));
+}
+
+QByteArray ReadFile(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Writes over the file itself (same inode), as an in-place update or a failing disk does.
+void OverwriteInPlace(const QString& strPath, const QByteArray& content)
+{
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(0));
+    ASSERT_EQ(file.write(content), content.size());
 }
 
 quint16 FreePort()
@@ -268,6 +285,88 @@ TEST_F(Language, MissingModuleAtStartUpFallsBackToEnglishOnce)
     OpenFrame();
     EXPECT_TRUE(catcher.Boxes().empty());
     EXPECT_EQ(WindowTexts(Frame()), EnglishWindowTexts());
+}
+
+TEST_F(Language, DamagedModuleAtStartUpKeepsEnglishWithItsMenus)
+{
+    const CFrenchModuleAway away;
+    ASSERT_TRUE(away.IsAway());
+    const QByteArray whole = ReadFile(CFrenchModuleAway::AwayPath());
+    ASSERT_FALSE(whole.isEmpty());
+    struct SCase
+    {
+        const char* m_pszName;
+        QByteArray m_content;
+    };
+    const SCase arrCases[] = {
+        {"cut to half", whole.left(whole.size() / 2)},
+        {"one byte short", whole.left(whole.size() - 1)},
+        {"cut after the header", whole.left(24)},
+        {"strings only, no menus or toolbars", ReadFile(QStringLiteral(PARTIAL_FRENCH_FILE))},
+    };
+    for (const SCase& c : arrCases) {
+        SCOPED_TRACE(c.m_pszName);
+        QFile file(LanguageModules::FrenchModulePath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.m_content);
+        file.close();
+        EXPECT_EQ(LanguageModules::LoadFrench(), nullptr);
+        WriteLanguage(0);
+        {
+            const CMessageBoxCatcher catcher;
+            OpenFrame();
+            RefreshStates();
+            const std::vector<CMessageBoxCatcher::SBox> vecExpected = {
+                {QStringLiteral("Velinto (Server)"), kFrenchMissing}};
+            EXPECT_EQ(catcher.Boxes(), vecExpected);
+        }
+        EXPECT_EQ(StoredLanguage(), 1);
+        EXPECT_FALSE(Frame().IsFrench());
+        EXPECT_EQ(WindowTexts(Frame()), EnglishWindowTexts());
+        EXPECT_FALSE(Frame().menuBar()->actions().isEmpty());
+        DestroyFrame();
+    }
+}
+
+TEST_F(Language, ModuleChangedInPlaceWhileFrenchIsCurrentKeepsTheWindow)
+{
+    const CFrenchModuleAway away;
+    ASSERT_TRUE(away.IsAway());
+    const QByteArray whole = ReadFile(CFrenchModuleAway::AwayPath());
+    struct SCase
+    {
+        const char* m_pszName;
+        QByteArray m_content;
+    };
+    QByteArray scrambled = whole;
+    for (qsizetype i = 0; i < scrambled.size(); i += 7)
+        scrambled[i] = char(scrambled[i] ^ 0x5A);
+    const SCase arrCases[] = {
+        {"emptied", QByteArray()},
+        {"replaced by another module", ReadFile(QStringLiteral(PARTIAL_FRENCH_FILE))},
+        {"scrambled", scrambled},
+    };
+    for (const SCase& c : arrCases) {
+        SCOPED_TRACE(c.m_pszName);
+        QFile::remove(LanguageModules::FrenchModulePath());
+        ASSERT_TRUE(
+            QFile::copy(CFrenchModuleAway::AwayPath(), LanguageModules::FrenchModulePath()));
+        OpenFrame();
+        Command(ID_LANGUAGE_FRENCH)->trigger();
+        ASSERT_TRUE(Frame().IsFrench());
+        OverwriteInPlace(LanguageModules::FrenchModulePath(), c.m_content);
+        // Everything the window builds later still comes from the module as it was loaded.
+        {
+            COptionsDlg dialog(Settings(), &Frame());
+            EXPECT_FALSE(dialog.windowTitle().isEmpty());
+        }
+        emit Frame().Commands().commandTriggered(ID_LANGUAGE_FRENCH);
+        RefreshStates();
+        EXPECT_EQ(WindowTexts(Frame()), FrenchWindowTexts());
+        Command(ID_LANGUAGE_ENGLISH)->trigger();
+        EXPECT_EQ(WindowTexts(Frame()), EnglishWindowTexts());
+        DestroyFrame();
+    }
 }
 
 TEST_F(Language, FrenchCommandIsDisabledWhileTheModuleIsMissing)
