@@ -1,13 +1,12 @@
 #include "headless/CCommandLine.h"
 #include "headless/CStopSignals.h"
 #include "headless/HeadlessMain.h"
-#include "service/CClientSocket.h"
 #include "shell/CMainFrame.h"
+#include "shell/CServerControl.h"
 #include "shell/CServerApp.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QtGlobal>
 
@@ -50,11 +49,10 @@ void CloseWindowForSignal()
         if (!pFrame)
             continue;
         pFrame->m_fnConfirmStop = [](int) { return true; };
-        pFrame->close();
+        // The service's thread ends once the closing messages have left.
+        if (pFrame->close())
+            pFrame->Server().Shutdown();
     }
-    QDeadlineTimer deadline(CClientSocket::kLingerMs + 500);
-    while (CClientSocket::LingeringCount() > 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QCoreApplication::exit(CCommandLine::ExitOk);
 }
 

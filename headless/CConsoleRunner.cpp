@@ -1,18 +1,17 @@
 #include "headless/CConsoleRunner.h"
 
 #include "headless/CStopSignals.h"
-#include "platform/CResourceModule.h"
 #include "platform/CodePage.h"
-#include "platform/StringIds.h"
-#include "platform/TextFormat.h"
-#include "service/CClientSocket.h"
+#include "platform/TimeFormat.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 
 #include <systemd/sd-daemon.h>
 
-CConsoleRunner::CConsoleRunner(FILE* pOut, FILE* pErr) : m_pOut(pOut), m_pErr(pErr) {}
+CConsoleRunner::CConsoleRunner(FILE* pOut, FILE* pErr)
+    : m_pOut(pOut), m_pErr(pErr), m_service(this)
+{
+}
 
 CConsoleRunner::~CConsoleRunner()
 {
@@ -21,24 +20,19 @@ CConsoleRunner::~CConsoleRunner()
 
 bool CConsoleRunner::Start(quint16 nPort, int nMaxClients, SServiceLimits limits, int& nExit)
 {
-    if (nPort < kMinPort || nPort > kMaxPort) {
-        const QString text = TextFormat::Fill(
-            LoadString(IDS_INVALID_PORT), {QString::number(kMinPort), QString::number(kMaxPort)});
-        std::fprintf(m_pErr, "%s\n", text.toLocal8Bit().constData());
+    switch (m_service.Start(nPort, nMaxClients, limits)) {
+    case CChatService::EStart::InvalidPort:
+        std::fprintf(m_pErr, "%s\n", CChatService::InvalidPortText().toLocal8Bit().constData());
         nExit = ExitBadArguments;
         return false;
-    }
-    m_pListener = std::make_unique<CServerSocket>(this, limits);
-    if (!m_pListener->StartListening(nPort, nMaxClients)) {
-        const QString strReason = m_pListener->errorString();
-        Stop();
-        std::fprintf(m_pErr, "%s\n", strReason.toLocal8Bit().constData());
+    case CChatService::EStart::ListenFailed:
+        FlushOutput();
+        std::fprintf(m_pErr, "%s\n", m_service.ErrorString().toLocal8Bit().constData());
         nExit = ExitListenFailed;
         return false;
+    case CChatService::EStart::Started:
+        break;
     }
-    const QByteArray text =
-        TextFormat::Fill(LoadWireString(IDS_SERVER_STARTED), {QByteArray::number(nPort)});
-    ShowServerEvent(std::time(nullptr), LoadWireString(IDS_SERVER_NAME), -1, text);
     FlushOutput();
     // Under systemd (Type=notify) the start succeeds only now, so a taken port fails it.
     sd_notifyf(0, "READY=1\nSTATUS=Listening on port %u", static_cast<unsigned>(nPort));
@@ -49,25 +43,16 @@ bool CConsoleRunner::Start(quint16 nPort, int nMaxClients, SServiceLimits limits
 
 void CConsoleRunner::Stop()
 {
-    if (!m_pListener)
+    if (!m_service.IsRunning())
         return;
     if (m_bReady) {
         sd_notify(0, "STOPPING=1");
         m_bReady = false;
     }
-    ShowServerEvent(std::time(nullptr), LoadWireString(IDS_SERVER_NAME), -1,
-                    LoadWireString(IDS_SERVER_STOPPED));
-    m_pListener.reset();
+    m_service.Stop();
     FlushOutput();
     // Give the closing messages a moment to reach their peers.
-    QDeadlineTimer deadline(CClientSocket::kLingerMs + 500);
-    while (CClientSocket::LingeringCount() > 0 && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-}
-
-quint16 CConsoleRunner::Port() const
-{
-    return m_pListener ? m_pListener->serverPort() : 0;
+    m_service.StopAndDrain();
 }
 
 void CConsoleRunner::InstallSignalHandlers()
@@ -96,17 +81,15 @@ void CConsoleRunner::ShowClientEvent(std::time_t tTime, const QByteArray& strNam
     WriteLine("clients", tTime, strName, strText);
 }
 
-void CConsoleRunner::RefreshUsers(const CClientList&) {}
+void CConsoleRunner::RefreshUsers(const UserSnapshots&) {}
 
 void CConsoleRunner::WriteLine(const char* pszLog, std::time_t tTime, const QByteArray& strName,
                                const QByteArray& strText)
 {
-    const LogEntry entry = LogEntry::Make(tTime, strName, -1, strText);
     // One line per entry: line breaks inside a peer's text must not forge further lines.
-    QString line = CodePage::ToUnicode(entry.m_strTime) + QLatin1String(" [") +
-                   QLatin1String(pszLog) + QLatin1String("] ") +
-                   CodePage::ToUnicode(entry.m_strName) + QLatin1String(": ") +
-                   CodePage::ToUnicode(entry.m_strText);
+    QString line = CodePage::ToUnicode(TimeFormat::LogTime(tTime)) + QLatin1String(" [") +
+                   QLatin1String(pszLog) + QLatin1String("] ") + CodePage::ToUnicode(strName) +
+                   QLatin1String(": ") + CodePage::ToUnicode(strText);
     for (QChar& c : line) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = u' ';

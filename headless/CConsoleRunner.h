@@ -1,13 +1,11 @@
 #pragma once
 
 #include "headless/CCommandLine.h"
-#include "service/CServerSocket.h"
+#include "service/CChatService.h"
 #include "service/IServiceRoutes.h"
 
 #include <QByteArray>
 #include <QObject>
-
-#include <memory>
 
 class CStopSignals;
 
@@ -35,17 +33,14 @@ public:
     // Makes SIGINT, SIGTERM and SIGHUP call Stop and quit the event loop with exit code 0.
     void InstallSignalHandlers();
 
-    CServerSocket* Listener() const { return m_pListener.get(); }
-    quint16 Port() const;
+    CServerSocket* Listener() const { return m_service.Listener(); }
+    quint16 Port() const { return m_service.Port(); }
 
     void ShowServerEvent(std::time_t tTime, const QByteArray& strName, int nIcon,
                          const QByteArray& strText) override;
     void ShowClientEvent(std::time_t tTime, const QByteArray& strName, int nIcon,
                          const QByteArray& strText) override;
-    void RefreshUsers(const CClientList& lstClients) override;
-
-    static constexpr int kMinPort = 1500;
-    static constexpr int kMaxPort = 65000;
+    void RefreshUsers(const UserSnapshots& vecUsers) override;
 
 private:
     void WriteLine(const char* pszLog, std::time_t tTime, const QByteArray& strName,
@@ -55,7 +50,7 @@ private:
 
     FILE* m_pOut;
     FILE* m_pErr;
-    std::unique_ptr<CServerSocket> m_pListener;
+    CChatService m_service;
     QByteArray m_bufOut;
     bool m_bFlushPosted = false;
     bool m_bReady = false; // READY=1 went to systemd

@@ -71,11 +71,7 @@ int HeadlessMain(int argc, char** argv, const CCommandLine& cmdLine)
         nMaxClients = std::clamp(settings.GetInt(Setting::MaxClients), 1, kMaxClientsLimit);
     }
 
-    SServiceLimits limits;
-    limits.m_nMaxMessage = std::max(1024, settings.GetInt(Setting::MaxMessageSize));
-    limits.m_nMaxPending = std::max(64 * 1024, settings.GetInt(Setting::MaxPendingOutput));
-    limits.m_nMaxSignInsPerSecond = std::max(0, settings.GetInt(Setting::MaxSignInsPerSecond));
-    limits.m_nMaxNameLength = std::max(1, settings.GetInt(Setting::MaxNameLength));
+    const SServiceLimits limits = CChatService::MakeLimits(settings);
 
     CConsoleRunner runner;
     runner.InstallSignalHandlers();

@@ -2,13 +2,13 @@
 
 #include "service/CServerSocket.h"
 
-#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <arpa/inet.h>
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -16,11 +16,15 @@
 
 namespace {
 
-int g_nLingering = 0;
+// One receive buffer shared by all connections of a thread: bytes are copied into a
+// connection's decoder only as they arrive, so idle connections hold no buffer.
+using ReceiveBuffer = std::array<char, 64 * 1024>;
 
-// One receive buffer shared by all connections: bytes are copied into a connection's decoder
-// only as they arrive, so idle connections hold no buffer.
-std::array<char, 64 * 1024> g_receiveBuffer;
+ReceiveBuffer& ThreadReceiveBuffer()
+{
+    thread_local const std::unique_ptr<ReceiveBuffer> pBuffer = std::make_unique<ReceiveBuffer>();
+    return *pBuffer;
+}
 
 bool PeerName(qintptr nDescriptor, sockaddr_storage& addr)
 {
@@ -65,15 +69,8 @@ CClientSocket::CClientSocket(CServerSocket* pOwner, CTurnArena* pArena, qintptr 
 
 CClientSocket::~CClientSocket()
 {
-    if (m_eState == EState::Draining || m_eState == EState::Lingering)
-        --g_nLingering;
     if (m_eState != EState::Closed)
         ::close(static_cast<int>(m_nDescriptor));
-}
-
-int CClientSocket::LingeringCount()
-{
-    return g_nLingering;
 }
 
 void CClientSocket::SendData(const CComData& data)
@@ -147,8 +144,8 @@ void CClientSocket::OnReceive()
 {
     if (m_eState == EState::Lingering || m_eState == EState::Draining) {
         // Input after closing is discarded; the peer's close ends the linger early.
-        const ssize_t n = ::recv(static_cast<int>(m_nDescriptor), g_receiveBuffer.data(),
-                                 g_receiveBuffer.size(), 0);
+        ReceiveBuffer& buffer = ThreadReceiveBuffer();
+        const ssize_t n = ::recv(static_cast<int>(m_nDescriptor), buffer.data(), buffer.size(), 0);
         if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
             Finish();
         return;
@@ -159,10 +156,10 @@ void CClientSocket::OnReceive()
         m_pOwner->DeferRead(this);
         return;
     }
-    const ssize_t n =
-        ::recv(static_cast<int>(m_nDescriptor), g_receiveBuffer.data(), g_receiveBuffer.size(), 0);
+    ReceiveBuffer& buffer = ThreadReceiveBuffer();
+    const ssize_t n = ::recv(static_cast<int>(m_nDescriptor), buffer.data(), buffer.size(), 0);
     if (n > 0) {
-        m_decoder.Feed(g_receiveBuffer.data(), n);
+        m_decoder.Feed(buffer.data(), n);
         m_pOwner->HandleRead(this);
         return;
     }
@@ -218,15 +215,15 @@ void CClientSocket::Close()
 {
     if (m_eState != EState::Open)
         return;
-    if (m_pOwner)
+    // Outlives the listener while it lingers; the closing holder reclaims it at the latest.
+    if (m_pOwner) {
         m_pOwner->ForgetSocket(this);
+        setParent(m_pOwner->ClosingParent());
+    }
     m_pOwner = nullptr;
     m_pRecord = nullptr;
     m_decoder.Clear();
     m_queue.Detach();
-    // Outlives the listener while it lingers; the application reclaims it at exit at the latest.
-    setParent(QCoreApplication::instance());
-    ++g_nLingering;
     m_eState = EState::Draining;
     m_pReadNotifier->setEnabled(!m_bPeerClosed);
     m_timerLinger.start(kLingerMs);
@@ -245,8 +242,6 @@ void CClientSocket::Finish()
 {
     if (m_eState == EState::Closed)
         return;
-    if (m_eState == EState::Draining || m_eState == EState::Lingering)
-        --g_nLingering;
     m_eState = EState::Closed;
     m_timerLinger.stop();
     m_pReadNotifier->setEnabled(false);

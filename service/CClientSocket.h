@@ -51,9 +51,6 @@ public:
 
     CClientRecord* m_pRecord = nullptr; // the registry entry while registered
 
-    // Connections closed but still handing their last bytes to the peer.
-    static int LingeringCount();
-
     static constexpr int kLingerMs = 2000;
     // How long sent data may stay unacknowledged before the connection counts as broken.
     static constexpr int kUserTimeoutMs = 120 * 1000;

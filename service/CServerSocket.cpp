@@ -5,9 +5,11 @@
 #include "platform/TextFormat.h"
 #include "platform/TimeFormat.h"
 #include "service/CClientSocket.h"
+#include "service/CClosingConnections.h"
 #include "service/IServiceRoutes.h"
 #include "service/ScreenName.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
 
@@ -47,8 +49,9 @@ CComData ServerMessage(qint32 nType, qint32 nIcon, QByteArray strText)
 
 } // namespace
 
-CServerSocket::CServerSocket(IServiceRoutes* pFrame, SServiceLimits limits)
-    : m_pFrame(pFrame), m_limits(limits)
+CServerSocket::CServerSocket(IServiceRoutes* pFrame, SServiceLimits limits,
+                             CClosingConnections* pClosing)
+    : m_pFrame(pFrame), m_limits(limits), m_pClosing(pClosing)
 {
     m_timerPause.setSingleShot(true);
     connect(&m_timerPause, &QTimer::timeout, this, &CServerSocket::OnPauseElapsed);
@@ -532,8 +535,27 @@ void CServerSocket::ShowServerEvent(const QByteArray& strName, int nIcon, const 
         m_pFrame->ShowServerEvent(Now(), strName, nIcon, strText);
 }
 
+UserSnapshots CServerSocket::Users() const
+{
+    UserSnapshots vecUsers;
+    vecUsers.reserve(m_lstClients.size());
+    for (const auto& pRecord : m_lstClients) {
+        vecUsers.push_back({pRecord->m_strName, pRecord->m_nIcon, pRecord->m_strAddress,
+                            pRecord->m_nPort, pRecord->m_tConnect, pRecord->m_lstMessages});
+    }
+    return vecUsers;
+}
+
+QObject* CServerSocket::ClosingParent() const
+{
+    if (m_pClosing)
+        return m_pClosing;
+    QCoreApplication* pApp = QCoreApplication::instance();
+    return pApp && pApp->thread() == thread() ? pApp : nullptr;
+}
+
 void CServerSocket::RefreshUsers()
 {
     if (m_pFrame)
-        m_pFrame->RefreshUsers(m_lstClients);
+        m_pFrame->RefreshUsers(Users());
 }

@@ -3,6 +3,7 @@
 #include "service/CClientRecord.h"
 #include "service/CComData.h"
 #include "service/COutputQueue.h"
+#include "service/SUserSnapshot.h"
 
 #include <QTcpServer>
 #include <QTimer>
@@ -11,6 +12,7 @@
 #include <functional>
 
 class CClientSocket;
+class CClosingConnections;
 class IServiceRoutes;
 
 // Limits that protect the server from its peers.
@@ -40,7 +42,10 @@ public:
         SlowReader
     };
 
-    explicit CServerSocket(IServiceRoutes* pFrame, SServiceLimits limits = {});
+    // Closed connections are kept by pClosing until their last bytes have left; without one
+    // the application object keeps them.
+    explicit CServerSocket(IServiceRoutes* pFrame, SServiceLimits limits = {},
+                           CClosingConnections* pClosing = nullptr);
     ~CServerSocket() override;
 
     bool StartListening(quint16 nPort, int nMaxClients);
@@ -48,6 +53,10 @@ public:
     int GetMessageCount() const { return m_nMessageCount; }
     // The registry, or null when it is empty.
     const CClientList* GetClients() const { return m_lstClients.empty() ? nullptr : &m_lstClients; }
+    // Copies of the registry's entries, in registry order.
+    UserSnapshots Users() const;
+    // Where a connection goes when it closes.
+    QObject* ClosingParent() const;
 
     // Operator's commands.
     void KickClient(const QByteArray& strName);
@@ -114,6 +123,7 @@ private:
 
     IServiceRoutes* m_pFrame;
     SServiceLimits m_limits;
+    CClosingConnections* m_pClosing;
     int m_nMaxClients = -1;
     CClientList m_lstClients;
     int m_nMessageCount = 0;

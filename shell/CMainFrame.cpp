@@ -15,6 +15,7 @@
 #include "shell/COptionsDlg.h"
 #include "shell/CParametersBar.h"
 #include "shell/CSendMessageDlg.h"
+#include "shell/CServerControl.h"
 #include "shell/CSplashWnd.h"
 #include "shell/CSplitterTracker.h"
 #include "shell/CStatusPanes.h"
@@ -49,7 +50,7 @@ QIcon Icon(int nId)
 
 CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
     : CMainTray(pParent), m_settings(settings), m_pCommands(new CCommandSet(this)),
-      m_pPrinter(std::make_unique<QPrinter>())
+      m_pServer(std::make_unique<CServerControl>(this)), m_pPrinter(std::make_unique<QPrinter>())
 {
     m_bOnTop = m_settings.GetInt(Setting::OnTop) != 0;
     m_nLanguage = m_settings.GetInt(Setting::Language) != 0 ? 1 : 0;
@@ -101,7 +102,8 @@ CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
 
 CMainFrame::~CMainFrame()
 {
-    m_pListener.reset();
+    // Every client gets its closing message before the window and its logs go.
+    m_pServer->Shutdown();
 }
 
 void CMainFrame::BuildLayout()
@@ -277,8 +279,9 @@ void CMainFrame::OnCommand(int nCommandId)
 
 void CMainFrame::UpdateCommandStates()
 {
-    m_pCommands->Action(ID_START_SERVER)->setEnabled(!m_bRunning);
-    m_pCommands->Action(ID_STOP_SERVER)->setEnabled(m_bRunning);
+    const bool bRunning = IsRunning();
+    m_pCommands->Action(ID_START_SERVER)->setEnabled(!bRunning);
+    m_pCommands->Action(ID_STOP_SERVER)->setEnabled(bRunning);
     m_pCommands->Action(ID_VIEW_PARAMETERS)->setChecked(m_pParameters->isVisible());
     m_pCommands->Action(ID_VIEW_TOOLBAR)->setChecked(m_pToolBar->isVisible());
     m_pCommands->Action(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisible());
@@ -291,8 +294,8 @@ void CMainFrame::UpdateCommandStates()
     const bool bHasRows = pList && pList->HasRows();
     m_pCommands->Action(ID_FILE_SAVE_AS)->setEnabled(bHasRows);
     m_pCommands->Action(ID_FILE_PRINT)->setEnabled(bHasRows);
-    m_pPanes->Update(m_bRunning, m_pListener ? m_pListener->GetClientCount() : 0,
-                     m_pListener ? m_pListener->GetMessageCount() : 0);
+    m_pPanes->Update(bRunning, bRunning ? m_pServer->ClientCount() : 0,
+                     bRunning ? m_pServer->MessageCount() : 0);
 }
 
 void CMainFrame::OnTimer()
@@ -376,10 +379,8 @@ void CMainFrame::RetitleViews()
 void CMainFrame::OnStartServer()
 {
     const unsigned nPort = m_pParameters->GetPort();
-    if (nPort < CParametersBar::kMinPort || nPort > CParametersBar::kMaxPort) {
-        m_fnShowError(TextFormat::Fill(LoadString(IDS_INVALID_PORT),
-                                       {QString::number(CParametersBar::kMinPort),
-                                        QString::number(CParametersBar::kMaxPort)}));
+    if (!CChatService::IsValidPort(nPort)) {
+        m_fnShowError(CChatService::InvalidPortText());
         return;
     }
     if (!m_pParameters->IsLimitValid()) {
@@ -389,22 +390,10 @@ void CMainFrame::OnStartServer()
         return;
     }
     ClearLogs();
-    SServiceLimits limits;
-    limits.m_nMaxMessage = std::max(1024, m_settings.GetInt(Setting::MaxMessageSize));
-    limits.m_nMaxPending = std::max(64 * 1024, m_settings.GetInt(Setting::MaxPendingOutput));
-    limits.m_nMaxSignInsPerSecond = std::max(0, m_settings.GetInt(Setting::MaxSignInsPerSecond));
-    limits.m_nMaxNameLength = std::max(1, m_settings.GetInt(Setting::MaxNameLength));
-    m_pListener = std::make_unique<CServerSocket>(this, limits);
-    if (!m_pListener->StartListening(static_cast<quint16>(nPort), m_pParameters->GetMaxClients())) {
-        StopServer();
-        UpdateCommandStates();
-        return;
-    }
-    ShowServerEvent(
-        std::time(nullptr), LoadWireString(IDS_SERVER_NAME), -1,
-        TextFormat::Fill(LoadWireString(IDS_SERVER_STARTED), {QByteArray::number(nPort)}));
-    m_pParameters->SetBusy(true);
-    m_bRunning = true;
+    // A port that cannot be listened on logs the stopped line and leaves the server stopped.
+    if (m_pServer->Start(static_cast<int>(nPort), m_pParameters->GetMaxClients(),
+                         CChatService::MakeLimits(m_settings)) == CChatService::EStart::Started)
+        m_pParameters->SetBusy(true);
     UpdateCommandStates();
 }
 
@@ -417,15 +406,12 @@ void CMainFrame::OnStopServer()
 
 bool CMainFrame::StopServer()
 {
-    if (!m_pListener)
+    if (!IsRunning())
         return true;
-    const int nClients = m_pListener->GetClientCount();
+    const int nClients = m_pServer->ClientCount();
     if (nClients > 0 && !m_fnConfirmStop(nClients))
         return false;
-    ShowServerEvent(std::time(nullptr), LoadWireString(IDS_SERVER_NAME), -1,
-                    LoadWireString(IDS_SERVER_STOPPED));
-    m_pListener.reset();
-    m_bRunning = false;
+    m_pServer->Stop();
     return true;
 }
 
@@ -438,18 +424,18 @@ void CMainFrame::ClearLogs()
 void CMainFrame::ShowServerEvent(std::time_t tTime, const QByteArray& strName, int nIcon,
                                  const QByteArray& strText)
 {
-    m_pServerComView->AddEntry(LogEntry::Make(tTime, strName, nIcon, strText));
+    m_pServerComView->AddEntry(SLogEntry::Make(tTime, strName, nIcon, strText));
 }
 
 void CMainFrame::ShowClientEvent(std::time_t tTime, const QByteArray& strName, int nIcon,
                                  const QByteArray& strText)
 {
-    m_pClientsComView->AddEntry(LogEntry::Make(tTime, strName, nIcon, strText));
+    m_pClientsComView->AddEntry(SLogEntry::Make(tTime, strName, nIcon, strText));
 }
 
-void CMainFrame::RefreshUsers(const CClientList& lstClients)
+void CMainFrame::RefreshUsers(const UserSnapshots& vecUsers)
 {
-    m_pClientsListView->RefreshUsers(lstClients);
+    m_pClientsListView->RefreshUsers(vecUsers);
 }
 
 void CMainFrame::ShowUserDetails(const QString& strAddress, const QString& strPort,
@@ -474,23 +460,27 @@ QString CMainFrame::GetUserDetailsText() const
     return m_pClientInfosView->GetUserDetailsText();
 }
 
-const CClientList* CMainFrame::GetClientList() const
+const UserSnapshots* CMainFrame::GetClientList() const
 {
-    return m_pListener ? m_pListener->GetClients() : nullptr;
+    if (!IsRunning())
+        return nullptr;
+    m_vecUsers = m_pServer->Users();
+    return m_vecUsers.empty() ? nullptr : &m_vecUsers;
 }
 
 void CMainFrame::KickUser(const QByteArray& strName)
 {
-    if (m_pListener)
-        m_pListener->KickClient(strName);
+    m_pServer->KickClient(strName);
 }
 
 void CMainFrame::SendPrivateMessage(const QByteArray& strName, const QByteArray& strText)
 {
-    ShowServerEvent(std::time(nullptr), LoadWireString(IDS_SERVER_NAME), -1,
-                    strName + ": " + strText);
-    if (m_pListener)
-        m_pListener->SendPrivate(strName, strText);
+    m_pServer->SendPrivate(strName, strText);
+}
+
+bool CMainFrame::IsRunning() const
+{
+    return m_pServer->IsRunning();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)

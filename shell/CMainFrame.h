@@ -1,6 +1,5 @@
 #pragma once
 
-#include "service/CServerSocket.h"
 #include "service/IServiceRoutes.h"
 #include "shell/CListCommands.h"
 #include "shell/CMainTray.h"
@@ -11,6 +10,7 @@
 #include <memory>
 
 class CBannerBar;
+class CServerControl;
 class CCommandSet;
 class CResourceModule;
 class CClientInfosView;
@@ -27,7 +27,7 @@ class QTabWidget;
 class QToolBar;
 
 // The program's main window and the only link between the chat service and the views: it
-// owns the running server, routes the service's events to the logs, and holds the bars,
+// owns the server control, routes the service's events to the logs, and holds the bars,
 // the tabbed layout and the commands that act on the window itself.
 class CMainFrame : public CMainTray, public IServiceRoutes, public IUserRoutes
 {
@@ -41,10 +41,10 @@ public:
                          const QByteArray& strText) override;
     void ShowClientEvent(std::time_t tTime, const QByteArray& strName, int nIcon,
                          const QByteArray& strText) override;
-    void RefreshUsers(const CClientList& lstClients) override;
+    void RefreshUsers(const UserSnapshots& vecUsers) override;
 
     // Routes of the views.
-    const CClientList* GetClientList() const override;
+    const UserSnapshots* GetClientList() const override;
     void ShowUserDetails(const QString& strAddress, const QString& strPort, const QString& strCount,
                          std::time_t tConnect) override;
     void ShowUserMessages(const QByteArrayList& lstMessages) override;
@@ -59,8 +59,8 @@ public:
     // Stops the server, asking first when clients are connected; false when the operator
     // declines.
     bool StopServer();
-    bool IsRunning() const { return m_bRunning; }
-    CServerSocket* Listener() const { return m_pListener.get(); }
+    bool IsRunning() const;
+    CServerControl& Server() const { return *m_pServer; }
 
     void ClearLogs();
     // Makes English or French current and rebuilds what was built from the old language;
@@ -123,8 +123,8 @@ private:
     CClientsListView* m_pClientsListView = nullptr;
     CClientInfosView* m_pClientInfosView = nullptr;
     CClientMessagesView* m_pClientMessagesView = nullptr;
-    std::unique_ptr<CServerSocket> m_pListener;
-    bool m_bRunning = false;
+    std::unique_ptr<CServerControl> m_pServer;
+    mutable UserSnapshots m_vecUsers; // the registry as the views last asked for it
     bool m_bOnTop = false;
     CListCommands m_listCommands;
     QAbstractItemView* m_pActiveClientsView = nullptr; // last focused view of the Client's tab

@@ -33,15 +33,12 @@ CClientsListModel::CClientsListModel(QObject* pParent)
 {
 }
 
-void CClientsListModel::Reset(const CClientList& lstClients, bool bAscending)
+void CClientsListModel::Reset(const UserSnapshots& vecUsers, bool bAscending)
 {
     std::vector<SRow> arrRows;
-    arrRows.reserve(lstClients.size());
-    for (const std::unique_ptr<CClientRecord>& pRecord : lstClients) {
-        if (pRecord)
-            arrRows.push_back(
-                {pRecord->m_strName, CodePage::ToUnicode(pRecord->m_strName), pRecord->m_nIcon});
-    }
+    arrRows.reserve(vecUsers.size());
+    for (const SUserSnapshot& user : vecUsers)
+        arrRows.push_back({user.m_strName, CodePage::ToUnicode(user.m_strName), user.m_nIcon});
     // Equal names keep the registry's order in either direction.
     std::stable_sort(arrRows.begin(), arrRows.end(), [bAscending](const SRow& a, const SRow& b) {
         return bAscending ? NameLess(a.m_strText, b.m_strText) : NameLess(b.m_strText, a.m_strText);

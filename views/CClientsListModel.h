@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/CClientRecord.h"
+#include "service/SUserSnapshot.h"
 #include "views/CReportModel.h"
 
 #include <vector>
@@ -17,7 +17,7 @@ public:
     explicit CClientsListModel(QObject* pParent = nullptr);
 
     // Replaces every row with the registry's entries, sorted by name in the given direction.
-    void Reset(const CClientList& lstClients, bool bAscending);
+    void Reset(const UserSnapshots& vecUsers, bool bAscending);
     void DeleteAllItems();
     // A row's screen name in Windows-1252; empty outside the rows.
     QByteArray Name(int nRow) const;

@@ -42,10 +42,10 @@ CClientsListView::CClientsListView(const IconProvider& fnIcons, QWidget* pParent
 
 CClientsListView::~CClientsListView() = default;
 
-void CClientsListView::RefreshUsers(const CClientList& lstClients)
+void CClientsListView::RefreshUsers(const UserSnapshots& vecUsers)
 {
     const int nSelected = SelectedRow();
-    m_pModel->Reset(lstClients, m_bSortAscending);
+    m_pModel->Reset(vecUsers, m_bSortAscending);
     if (m_pRoutes)
         m_pRoutes->ClearUserViews();
     // By position, not by name: after someone above it joined or left, the row at the same
@@ -87,17 +87,17 @@ void CClientsListView::ShowSelectedUser()
     const QByteArray strName = GetSelectedUserName();
     if (strName.isEmpty())
         return;
-    const CClientList* pClients = m_pRoutes->GetClientList();
-    if (!pClients)
+    const UserSnapshots* pUsers = m_pRoutes->GetClientList();
+    if (!pUsers)
         return;
     // The registry is read at this moment, so what is shown is as fresh as the click.
-    for (const std::unique_ptr<CClientRecord>& pRecord : *pClients) {
-        if (!pRecord || pRecord->m_strName != strName)
+    for (const SUserSnapshot& user : *pUsers) {
+        if (user.m_strName != strName)
             continue;
-        m_pRoutes->ShowUserDetails(
-            CodePage::ToUnicode(pRecord->m_strAddress), QString::number(pRecord->m_nPort),
-            QString::number(pRecord->m_lstMessages.size()), pRecord->m_tConnect);
-        m_pRoutes->ShowUserMessages(pRecord->m_lstMessages);
+        m_pRoutes->ShowUserDetails(CodePage::ToUnicode(user.m_strAddress),
+                                   QString::number(user.m_nPort),
+                                   QString::number(user.m_lstMessages.size()), user.m_tConnect);
+        m_pRoutes->ShowUserMessages(user.m_lstMessages);
         return;
     }
 }
@@ -109,8 +109,8 @@ void CClientsListView::OnHeaderClicked()
     // refresh uses it.
     if (!m_pRoutes)
         return;
-    if (const CClientList* pClients = m_pRoutes->GetClientList())
-        RefreshUsers(*pClients);
+    if (const UserSnapshots* pUsers = m_pRoutes->GetClientList())
+        RefreshUsers(*pUsers);
 }
 
 void CClientsListView::OnContextMenu(const QPoint& ptGlobal)

@@ -32,7 +32,7 @@ public:
 
     // Rebuilds the rows from the registry, empties the two other views, then selects the row
     // at the previously selected position again (if it still exists) and shows its user.
-    void RefreshUsers(const CClientList& lstClients);
+    void RefreshUsers(const UserSnapshots& vecUsers);
     // The selected row's screen name in Windows-1252; empty when no row is selected.
     QByteArray GetSelectedUserName() const;
     // The selected row, or -1.

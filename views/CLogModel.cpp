@@ -23,7 +23,7 @@ CLogModel::CLogModel(SLogImages images, QObject* pParent)
     connect(&m_timerFlush, &QTimer::timeout, this, &CLogModel::Flush);
 }
 
-void CLogModel::AddEntry(const LogEntry& entry)
+void CLogModel::AddEntry(const SLogEntry& entry)
 {
     m_arrPending.push_back(MakeRow(entry));
     if (!m_timerFlush.isActive())
@@ -55,13 +55,13 @@ void CLogModel::DeleteAllItems()
     endResetModel();
 }
 
-LogEntry CLogModel::Entry(int nRow) const
+SLogEntry CLogModel::Entry(int nRow) const
 {
     if (nRow < 0 || nRow >= rowCount())
         return {};
     const SRow& row = m_rows[static_cast<std::size_t>(nRow)];
-    return LogEntry{Field(row, ColumnTime).toByteArray(), Field(row, ColumnFrom).toByteArray(),
-                    row.m_nIcon, Field(row, ColumnMessage).toByteArray()};
+    return SLogEntry{Field(row, ColumnTime).toByteArray(), Field(row, ColumnFrom).toByteArray(),
+                     row.m_nIcon, Field(row, ColumnMessage).toByteArray()};
 }
 
 int CLogModel::rowCount(const QModelIndex& parent) const
@@ -79,7 +79,7 @@ QVariant CLogModel::data(const QModelIndex& index, int nRole) const
     return CellLook(index.column(), ImagePosition(row, index.column()), nRole);
 }
 
-CLogModel::SRow CLogModel::MakeRow(const LogEntry& entry)
+CLogModel::SRow CLogModel::MakeRow(const SLogEntry& entry)
 {
     const qsizetype nTime = entry.m_strTime.size();
     const qsizetype nName = entry.m_strName.size();

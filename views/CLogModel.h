@@ -1,7 +1,7 @@
 #pragma once
 
-#include "service/IServiceRoutes.h"
 #include "views/CReportModel.h"
+#include "views/SLogEntry.h"
 
 #include <QTimer>
 
@@ -36,14 +36,14 @@ public:
 
     explicit CLogModel(SLogImages images, QObject* pParent = nullptr);
 
-    void AddEntry(const LogEntry& entry);
+    void AddEntry(const SLogEntry& entry);
     // Inserts the queued entries now (before reading all rows, as export and printing do).
     void Flush();
     void DeleteAllItems();
     // True when there are rows or entries waiting to be inserted.
     bool HasEntries() const { return !m_rows.empty() || !m_arrPending.empty(); }
     // The entry shown in a row, with its Windows-1252 texts.
-    LogEntry Entry(int nRow) const;
+    SLogEntry Entry(int nRow) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int nRole = Qt::DisplayRole) const override;
@@ -57,7 +57,7 @@ private:
         qsizetype m_nTextAt = 0;
         int m_nIcon = -1;
     };
-    static SRow MakeRow(const LogEntry& entry);
+    static SRow MakeRow(const SLogEntry& entry);
     static QByteArrayView Field(const SRow& row, int nColumn);
     // The cell's image-list position, or -1 when it shows no image.
     int ImagePosition(const SRow& row, int nColumn) const;

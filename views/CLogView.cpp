@@ -11,7 +11,7 @@ CLogView::CLogView(CSettingsStore& settings, QString strSection, SLogImages imag
     KeepColumnWidths(settings, std::move(strSection));
 }
 
-void CLogView::AddEntry(const LogEntry& entry)
+void CLogView::AddEntry(const SLogEntry& entry)
 {
     m_pModel->AddEntry(entry);
 }

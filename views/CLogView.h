@@ -19,7 +19,7 @@ public:
     CLogView(CSettingsStore& settings, QString strSection, SLogImages images,
              const IconProvider& fnIcons, int nTitleId, QWidget* pParent = nullptr);
 
-    void AddEntry(const LogEntry& entry);
+    void AddEntry(const SLogEntry& entry);
     void DeleteAllItems();
     // Entries still waiting to be inserted count as rows too.
     bool HasRows() const override;

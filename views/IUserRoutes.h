@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/CClientRecord.h"
+#include "service/SUserSnapshot.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
@@ -15,8 +15,9 @@ class IUserRoutes
 public:
     virtual ~IUserRoutes() = default;
 
-    // The registry's entries, or null while the server is stopped or nobody is connected.
-    virtual const CClientList* GetClientList() const = 0;
+    // The registry's entries as they are now, or null while the server is stopped or nobody
+    // is connected.
+    virtual const UserSnapshots* GetClientList() const = 0;
     // Fills the user details view; the three texts are shown as they are.
     virtual void ShowUserDetails(const QString& strAddress, const QString& strPort,
                                  const QString& strCount, std::time_t tConnect) = 0;

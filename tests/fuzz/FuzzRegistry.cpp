@@ -18,6 +18,7 @@
 #include "platform/StringIds.h"
 #include "service/CClientRecord.h"
 #include "service/CClientSocket.h"
+#include "service/CClosingConnections.h"
 #include "service/CComData.h"
 #include "service/CComDecoder.h"
 #include "service/CServerSocket.h"
@@ -99,10 +100,10 @@ public:
             std::fprintf(stderr, "[clients] %s (%d): %s\n", strName.constData(), nIcon,
                          strText.constData());
     }
-    void RefreshUsers(const CClientList& lstClients) override
+    void RefreshUsers(const UserSnapshots& vecUsers) override
     {
         if (g_bVerbose)
-            std::fprintf(stderr, "[users] %zu\n", lstClients.size());
+            std::fprintf(stderr, "[users] %zu\n", vecUsers.size());
     }
 };
 
@@ -125,8 +126,8 @@ public:
         SServiceLimits tight;
         tight.m_nMaxMessage = 300;
         tight.m_nMaxPending = 160;
-        m_servers[0] = new CServerSocket(&m_routes);
-        m_servers[1] = new CServerSocket(&m_routes, tight);
+        m_servers[0] = new CServerSocket(&m_routes, {}, &m_closing);
+        m_servers[1] = new CServerSocket(&m_routes, tight, &m_closing);
         for (CServerSocket* pServer : m_servers)
             FUZZ_CHECK(pServer->StartListening(0, kMaxClients));
         m_pDispatcher = QThread::currentThread()->eventDispatcher();
@@ -399,7 +400,7 @@ private:
         int nQuiet = 0;
         for (int nTurn = 0; nTurn < 10000 && !deadline.hasExpired(); ++nTurn) {
             const bool bBusy = Turn();
-            const bool bDone = AllEmpty() && !AnyPaused() && CClientSocket::LingeringCount() == 0;
+            const bool bDone = AllEmpty() && !AnyPaused() && m_closing.IsEmpty();
             nQuiet = bBusy || !bDone ? 0 : nQuiet + 1;
             if (nQuiet >= 2)
                 break;
@@ -411,10 +412,11 @@ private:
             FUZZ_CHECK(pServer->GetMessageCount() == 0);
             FUZZ_CHECK(!pServer->IsPaused());
         }
-        FUZZ_CHECK(CClientSocket::LingeringCount() == 0);
+        FUZZ_CHECK(m_closing.IsEmpty());
     }
 
     CNoRoutes m_routes;
+    CClosingConnections m_closing;
     std::array<CServerSocket*, kListeners> m_servers{};
     QAbstractEventDispatcher* m_pDispatcher = nullptr;
     QTimer m_timerWake;

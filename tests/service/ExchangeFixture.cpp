@@ -71,12 +71,12 @@ void CExchangeTest::TearDown()
     m_vecMembers.clear();
     m_pServer.reset();
     // Closed connections linger until their peers have read the last bytes.
-    PumpUntil([] { return CClientSocket::LingeringCount() == 0; });
+    PumpUntil([this] { return m_closing.IsEmpty(); });
 }
 
 void CExchangeTest::StartServer(int nMaxClients, SServiceLimits limits)
 {
-    m_pServer = std::make_unique<CServerSocket>(&m_routes, limits);
+    m_pServer = std::make_unique<CServerSocket>(&m_routes, limits, &m_closing);
     ASSERT_TRUE(m_pServer->StartListening(0, nMaxClients));
     m_nPort = m_pServer->serverPort();
     ASSERT_NE(m_nPort, 0);

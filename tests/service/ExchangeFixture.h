@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/CClientRecord.h"
+#include "service/CClosingConnections.h"
 #include "service/CComData.h"
 #include "service/CServerSocket.h"
 #include "service/IServiceRoutes.h"
@@ -53,11 +54,11 @@ public:
     {
         m_vecLines.push_back(ClientLine(strName, nIcon, strText));
     }
-    void RefreshUsers(const CClientList& lstClients) override
+    void RefreshUsers(const UserSnapshots& vecUsers) override
     {
         std::vector<QByteArray> vecNames;
-        for (const auto& pRecord : lstClients)
-            vecNames.push_back(pRecord->m_strName);
+        for (const SUserSnapshot& user : vecUsers)
+            vecNames.push_back(user.m_strName);
         m_vecRefreshes.push_back(std::move(vecNames));
     }
 
@@ -116,6 +117,7 @@ protected:
     static void ExpectQuiet(std::initializer_list<CTestClient*> clients);
 
     CRecordingRoutes m_routes;
+    CClosingConnections m_closing; // outlives the server
     std::unique_ptr<CServerSocket> m_pServer;
     quint16 m_nPort = 0;
 

@@ -211,7 +211,7 @@ TEST_F(Language, RowsKeepTheLanguageTheyWereLoggedIn)
         ASSERT_EQ(model.rowCount(), 3);
         QList<QByteArray> lstRows;
         for (int nRow = 0; nRow < model.rowCount(); ++nRow) {
-            const LogEntry entry = model.Entry(nRow);
+            const SLogEntry entry = model.Entry(nRow);
             lstRows << entry.m_strTime + ' ' + entry.m_strText;
         }
         EXPECT_EQ(lstRows, (QList<QByteArray>{strEnglish + " after", strFrench + " during",

@@ -2,6 +2,7 @@
 
 #include "platform/gui/CCommandSet.h"
 #include "shell/CParametersBar.h"
+#include "shell/CServerControl.h"
 #include "shell/CommandIds.h"
 #include "views/CClientsComView.h"
 #include "views/CServerComView.h"
@@ -70,12 +71,12 @@ void CShellTest::StartOn(quint16 nPort)
 
 std::unique_ptr<CTestClient> CShellTest::Connect(const QByteArray& strName, int nIcon)
 {
-    CServerSocket* pListener = m_pFrame->Listener();
-    if (!pListener)
+    CServerControl& server = m_pFrame->Server();
+    if (!server.IsRunning())
         return nullptr;
-    const int nBefore = pListener->GetClientCount();
-    auto pClient = std::make_unique<CTestClient>(pListener->serverPort());
-    EXPECT_TRUE(PumpUntil([&] { return pListener->GetClientCount() == nBefore + 1; }));
+    const int nBefore = server.ClientCount();
+    auto pClient = std::make_unique<CTestClient>(server.Port());
+    EXPECT_TRUE(PumpUntil([&] { return server.ClientCount() == nBefore + 1; }));
     EXPECT_TRUE(pClient->Next().has_value()); // the greeting
     if (!strName.isEmpty()) {
         pClient->Send(CComData(COM_SIGNIN, strName, nIcon, QByteArray()));
@@ -114,7 +115,7 @@ std::vector<QByteArray> LogLines(CLogView& view)
     model.Flush();
     std::vector<QByteArray> vecLines;
     for (int nRow = model.rowCount() - 1; nRow >= 0; --nRow) {
-        const LogEntry entry = model.Entry(nRow);
+        const SLogEntry entry = model.Entry(nRow);
         vecLines.push_back(entry.m_strName + '|' + QByteArray::number(entry.m_nIcon) + '|' +
                            entry.m_strText);
     }

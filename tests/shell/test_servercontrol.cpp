@@ -5,6 +5,7 @@
 
 #include "platform/gui/CCommandSet.h"
 #include "shell/CParametersBar.h"
+#include "shell/CServerControl.h"
 #include "shell/CStatusPanes.h"
 #include "shell/CommandIds.h"
 #include "views/CClientsComView.h"
@@ -62,7 +63,7 @@ protected:
     void ExpectState(bool bRunning, bool bStoppedOnce = true)
     {
         EXPECT_EQ(Frame().IsRunning(), bRunning);
-        EXPECT_EQ(Frame().Listener() != nullptr, bRunning);
+        EXPECT_EQ(Frame().Server().IsRunning(), bRunning);
         EXPECT_EQ(Command(ID_START_SERVER)->isEnabled(), !bRunning);
         EXPECT_EQ(Command(ID_STOP_SERVER)->isEnabled(), bRunning);
         CParametersBar& bar = *Frame().ParametersBar();
@@ -123,7 +124,7 @@ TEST_F(ServerControl, PortsAtTheEndsOfTheRangeStart)
         }
         EXPECT_TRUE(m_vecErrors.empty());
         ExpectState(true);
-        EXPECT_EQ(Frame().Listener()->serverPort(), nPort);
+        EXPECT_EQ(Frame().Server().Port(), nPort);
         EXPECT_EQ(ServerLog(), std::vector<QByteArray>{StartedLine(nPort)});
         EXPECT_TRUE(ClientsLog().empty());
         Command(ID_STOP_SERVER)->trigger();
@@ -193,7 +194,7 @@ TEST_F(ServerControl, StopWithClientsAsksWithTheirCount)
     EXPECT_EQ(m_vecAsked, std::vector<int>{3});
     ExpectState(true);
     EXPECT_EQ(ServerLog(), vecBefore);
-    EXPECT_EQ(Frame().Listener()->GetClientCount(), 3);
+    EXPECT_EQ(Frame().Server().ClientCount(), 3);
 
     // Yes: the offline line, then one closing line per connection in connection order.
     m_bAnswer = true;
@@ -217,10 +218,13 @@ TEST_F(ServerControl, StartUsesTheLimitOfTheBar)
     ASSERT_TRUE(Frame().IsRunning());
     const auto pFirst = Connect("Alice");
     ASSERT_TRUE(pFirst);
-    CTestClient second(Frame().Listener()->serverPort());
+    CTestClient second(Frame().Server().Port());
     EXPECT_EQ(LastKindBeforeEnd(second), COM_CLOSED);
-    EXPECT_EQ(Frame().Listener()->GetClientCount(), 1);
-    EXPECT_EQ(ServerLog().back(), ServerLine("Client connection refused. Max clients reached."));
+    EXPECT_EQ(Frame().Server().ClientCount(), 1);
+    // The service reports from its own thread; the line may arrive after the close.
+    const QByteArray strRefused = ServerLine("Client connection refused. Max clients reached.");
+    PumpUntil([&] { return ServerLog().back() == strRefused; });
+    EXPECT_EQ(ServerLog().back(), strRefused);
 }
 
 TEST_F(ServerControl, ExitStopsTheServerUnlessTheOperatorDeclines)
@@ -254,13 +258,16 @@ TEST_F(ServerControl, ExitStopsTheServerUnlessTheOperatorDeclines)
         EXPECT_EQ(m_vecAsked, c.m_bClient ? std::vector<int>{1} : std::vector<int>{});
         EXPECT_EQ(Frame().isVisible(), !c.m_bClosed);
         EXPECT_EQ(Frame().IsRunning(), !c.m_bClosed);
-        EXPECT_EQ(Frame().Listener() != nullptr, !c.m_bClosed);
+        EXPECT_EQ(Frame().Server().IsRunning(), !c.m_bClosed);
         std::vector<QByteArray> vecExpected = vecBefore;
         if (c.m_bClosed) {
             vecExpected.push_back(kOffline);
             if (c.m_bClient)
                 vecExpected.push_back(ClosedLine("Alice"));
             EXPECT_TRUE(IsFree(nPort));
+            if (pAlice) {
+                EXPECT_EQ(LastKindBeforeEnd(*pAlice), COM_CLOSED);
+            }
         }
         EXPECT_EQ(ServerLog(), vecExpected);
         // The closing sequence saves the placement only when the window closes.

@@ -40,9 +40,9 @@ IconProvider CFakeIcons::Provider()
     };
 }
 
-const CClientList* CFakeRoutes::GetClientList() const
+const UserSnapshots* CFakeRoutes::GetClientList() const
 {
-    return m_bRunning && !m_lstClients.empty() ? &m_lstClients : nullptr;
+    return m_bRunning && !m_vecClients.empty() ? &m_vecClients : nullptr;
 }
 
 void CFakeRoutes::ShowUserDetails(const QString& strAddress, const QString& strPort,
@@ -84,25 +84,18 @@ QString CFakeRoutes::GetUserDetailsText() const
     return m_pInfos ? m_pInfos->GetUserDetailsText() : QString();
 }
 
-CClientRecord& CFakeRoutes::AddUser(const QByteArray& strName, int nIcon, int nPort,
+SUserSnapshot& CFakeRoutes::AddUser(const QByteArray& strName, int nIcon, int nPort,
                                     QByteArrayList lstMessages)
 {
-    auto pRecord = std::make_unique<CClientRecord>();
-    pRecord->m_strName = strName;
-    pRecord->m_nIcon = nIcon;
-    pRecord->m_nPort = nPort;
-    pRecord->m_strAddress = "10.0.0." + QByteArray::number(nPort - 1000);
-    pRecord->m_tConnect = 1000000;
-    pRecord->m_lstMessages = std::move(lstMessages);
-    m_lstClients.push_back(std::move(pRecord));
-    return *m_lstClients.back();
+    m_vecClients.push_back({strName, nIcon, "10.0.0." + QByteArray::number(nPort - 1000), nPort,
+                            1000000, std::move(lstMessages)});
+    return m_vecClients.back();
 }
 
 void CFakeRoutes::RemoveUser(const QByteArray& strName)
 {
-    std::erase_if(m_lstClients, [&](const std::unique_ptr<CClientRecord>& pRecord) {
-        return pRecord->m_strName == strName;
-    });
+    std::erase_if(m_vecClients,
+                  [&](const SUserSnapshot& user) { return user.m_strName == strName; });
 }
 
 QImage ViewportImage(QAbstractItemView& view)

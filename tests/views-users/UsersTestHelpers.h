@@ -30,7 +30,7 @@ private:
 class CFakeRoutes : public IUserRoutes
 {
 public:
-    const CClientList* GetClientList() const override;
+    const UserSnapshots* GetClientList() const override;
     void ShowUserDetails(const QString& strAddress, const QString& strPort, const QString& strCount,
                          std::time_t tConnect) override;
     void ShowUserMessages(const QByteArrayList& lstMessages) override;
@@ -40,12 +40,12 @@ public:
     QString GetUserDetailsText() const override;
 
     // Adds a registry entry; the address is "10.0.0.<port - 1000>".
-    CClientRecord& AddUser(const QByteArray& strName, int nIcon = 0, int nPort = 1001,
+    SUserSnapshot& AddUser(const QByteArray& strName, int nIcon = 0, int nPort = 1001,
                            QByteArrayList lstMessages = {});
     // Removes the entries of that name.
     void RemoveUser(const QByteArray& strName);
 
-    CClientList m_lstClients;
+    UserSnapshots m_vecClients;
     bool m_bRunning = true; // GetClientList gives null while false or while the list is empty
     QStringList m_lstCalls; // "clear", "details <address> <port> <count>", "messages <n>"
     QByteArrayList m_lstKicked;

@@ -47,11 +47,11 @@ protected:
     // Fills the registry with the names and refreshes the list.
     void Refresh(const QList<QByteArray>& lstNames)
     {
-        m_routes.m_lstClients.clear();
+        m_routes.m_vecClients.clear();
         int nPort = 1001;
         for (const QByteArray& strName : lstNames)
             m_routes.AddUser(strName, 0, nPort++);
-        m_view.RefreshUsers(m_routes.m_lstClients);
+        m_view.RefreshUsers(m_routes.m_vecClients);
     }
 
     CFakeIcons m_icons;
@@ -126,7 +126,7 @@ TEST_F(ClientsList, RefreshKeepsTheSelectionByPosition)
 TEST_F(ClientsList, RowsAreCopiesThatOutliveTheRegistryEntries)
 {
     Refresh({"bob", "alice"});
-    m_routes.m_lstClients.clear(); // the registry frees its entries
+    m_routes.m_vecClients.clear(); // the registry frees its entries
     EXPECT_EQ(Rows(), (QStringList{"alice", "bob"}));
     Select(0);
     m_view.ShowSelectedUser(); // looks the name up in the (now empty) registry: nothing shown
@@ -158,7 +158,7 @@ TEST_F(ClientsList, HeaderClickWhileStoppedOnlyChangesTheNextRefresh)
     EXPECT_FALSE(m_view.IsSortAscending());
     EXPECT_EQ(Rows(), (QStringList{"alice", "bob"}));
 
-    m_view.RefreshUsers(m_routes.m_lstClients);
+    m_view.RefreshUsers(m_routes.m_vecClients);
     EXPECT_EQ(Rows(), (QStringList{"bob", "alice"}));
 }
 
@@ -172,9 +172,9 @@ TEST_F(ClientsList, AvatarFollowsTheIconIndex)
     const SCase arrCases[] = {{0, 149}, {3, 152}, {9, 158}, {10, 0}, {-1, 0}, {1000, 0}};
     for (const SCase& test : arrCases) {
         SCOPED_TRACE(test.m_nIcon);
-        m_routes.m_lstClients.clear();
+        m_routes.m_vecClients.clear();
         m_routes.AddUser("ann", test.m_nIcon);
-        m_view.RefreshUsers(m_routes.m_lstClients);
+        m_view.RefreshUsers(m_routes.m_vecClients);
         const QModelIndex index = m_view.model()->index(0, 0);
         EXPECT_EQ(index.data().toString(), QStringLiteral("ann"));
         const QVariant image = index.data(Qt::DecorationRole);
@@ -193,7 +193,7 @@ TEST_F(ClientsList, LeftClickShowsTheClickedUserAndRightClickOnlySelects)
 {
     m_routes.AddUser("alice", 0, 1001, {"03/15/2010 14:20:05;hello all"});
     m_routes.AddUser("bob", 1, 1002, {"03/15/2010 14:20:05;one", "03/15/2010 14:20:06;two"});
-    m_view.RefreshUsers(m_routes.m_lstClients);
+    m_view.RefreshUsers(m_routes.m_vecClients);
     ShowView(m_view);
     m_routes.m_lstCalls.clear();
 
@@ -422,7 +422,7 @@ TEST(ClientsTab, JoiningUserAboveTheSelectionIsShownInTheOtherViews)
     routes.AddUser("alice", 0, 1001);
     routes.AddUser("carol", 2, 1003, {"03/15/2010 14:20:05;carol here"});
     routes.AddUser("dave", 3, 1004);
-    users.RefreshUsers(routes.m_lstClients);
+    users.RefreshUsers(routes.m_vecClients);
     users.selectionModel()->setCurrentIndex(users.model()->index(1, 0),
                                             QItemSelectionModel::ClearAndSelect |
                                                 QItemSelectionModel::Rows);
@@ -430,7 +430,7 @@ TEST(ClientsTab, JoiningUserAboveTheSelectionIsShownInTheOtherViews)
     EXPECT_EQ(messages.RowTexts(), (QList<QStringList>{{"03/15/2010 14:20:05", "carol here"}}));
 
     routes.AddUser("bob", 1, 1002, {"03/15/2010 14:21:00;hi", "03/15/2010 14:21:05;"});
-    users.RefreshUsers(routes.m_lstClients);
+    users.RefreshUsers(routes.m_vecClients);
     EXPECT_EQ(messages.SelectedUserName(), QByteArray("bob"));
     EXPECT_EQ(messages.UserDetailsText(),
               QStringLiteral("User IP:10.0.0.2, Port:1002, Total messages:2, "
@@ -438,8 +438,8 @@ TEST(ClientsTab, JoiningUserAboveTheSelectionIsShownInTheOtherViews)
     EXPECT_EQ(messages.RowTexts(), (QList<QStringList>{{"03/15/2010 14:21:00", "hi"}}));
 
     // The last user leaves: both other views are empty.
-    routes.m_lstClients.clear();
-    users.RefreshUsers(routes.m_lstClients);
+    routes.m_vecClients.clear();
+    users.RefreshUsers(routes.m_vecClients);
     EXPECT_FALSE(infos.HasRows());
     EXPECT_FALSE(messages.HasRows());
     EXPECT_TRUE(messages.SelectedUserName().isEmpty());

@@ -51,10 +51,10 @@ private:
     QObject m_context;
 };
 
-inline LogEntry MakeEntry(const QByteArray& strName, int nIcon, const QByteArray& strText,
-                          const QByteArray& strTime = "12/24/2026 10:00:00")
+inline SLogEntry MakeEntry(const QByteArray& strName, int nIcon, const QByteArray& strText,
+                           const QByteArray& strTime = "12/24/2026 10:00:00")
 {
-    return LogEntry{strTime, strName, nIcon, strText};
+    return SLogEntry{strTime, strName, nIcon, strText};
 }
 
 // Runs the queued work of this event-loop turn, as the next turn would.

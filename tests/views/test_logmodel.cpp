@@ -32,7 +32,7 @@ TEST(LogModel, NewestEntryIsRowZeroAndTextsAreShownFromWindows1252)
     EXPECT_EQ(Text(model, 1, CLogModel::ColumnMessage), QStringLiteral("first"));
 
     // The stored bytes come back unchanged, for the text export.
-    const LogEntry entry = model.Entry(0);
+    const SLogEntry entry = model.Entry(0);
     EXPECT_EQ(entry.m_strTime, QByteArray("12/24/2026 10:00:00"));
     EXPECT_EQ(entry.m_strName, QByteArray("Ren\xE9"));
     EXPECT_EQ(entry.m_nIcon, 4);
@@ -43,7 +43,7 @@ TEST(LogModel, NewestEntryIsRowZeroAndTextsAreShownFromWindows1252)
 TEST(LogModel, EmptyTextsMakeAnEmptyRow)
 {
     CLogModel model(CClientsComView::Images());
-    model.AddEntry(LogEntry{});
+    model.AddEntry(SLogEntry{});
     model.AddEntry(MakeEntry("", 0, "", ""));
     NextTurn();
     ASSERT_EQ(model.rowCount(), 2);
@@ -102,7 +102,7 @@ TEST(LogModel, FloodOfEntriesIsKeptInOrderWithFewInsertions)
     const std::vector<std::pair<int, int>> expected = {{0, kEntries - 1}};
     EXPECT_EQ(recorder.m_arrInserts, expected);
     for (int r = 0; r < kEntries; ++r) {
-        const LogEntry entry = model.Entry(r);
+        const SLogEntry entry = model.Entry(r);
         const int i = kEntries - 1 - r;
         ASSERT_EQ(entry.m_strText, QByteArray::number(i)) << r;
         ASSERT_EQ(entry.m_nIcon, i % 10) << r;

@@ -1,0 +1,76 @@
+#include "shell/CServerControl.h"
+
+CServerControl::CServerControl(IServiceRoutes* pWindowRoutes)
+    : m_queue(pWindowRoutes), m_thread(&m_queue)
+{
+    m_thread.Start();
+}
+
+CServerControl::~CServerControl()
+{
+    Shutdown();
+}
+
+CChatService::EStart CServerControl::Start(int nPort, int nMaxClients, SServiceLimits limits)
+{
+    CChatService::EStart eResult = CChatService::EStart::ListenFailed;
+    m_thread.Call(
+        [&](CChatService& service) { eResult = service.Start(nPort, nMaxClients, limits); });
+    m_bRunning = eResult == CChatService::EStart::Started;
+    DeliverReports();
+    return eResult;
+}
+
+void CServerControl::Stop()
+{
+    m_thread.Call([](CChatService& service) { service.Stop(); });
+    m_bRunning = false;
+    DeliverReports();
+}
+
+void CServerControl::KickClient(const QByteArray& strName)
+{
+    m_thread.Call([&](CChatService& service) { service.KickClient(strName); });
+    DeliverReports();
+}
+
+void CServerControl::SendPrivate(const QByteArray& strName, const QByteArray& strText)
+{
+    m_thread.Call([&](CChatService& service) { service.SendPrivate(strName, strText); });
+    DeliverReports();
+}
+
+quint16 CServerControl::Port() const
+{
+    quint16 nPort = 0;
+    m_thread.Call([&](CChatService& service) { nPort = service.Port(); });
+    return nPort;
+}
+
+int CServerControl::ClientCount() const
+{
+    int nCount = 0;
+    m_thread.Call([&](CChatService& service) { nCount = service.ClientCount(); });
+    return nCount;
+}
+
+int CServerControl::MessageCount() const
+{
+    int nCount = 0;
+    m_thread.Call([&](CChatService& service) { nCount = service.MessageCount(); });
+    return nCount;
+}
+
+UserSnapshots CServerControl::Users() const
+{
+    UserSnapshots vecUsers;
+    m_thread.Call([&](CChatService& service) { vecUsers = service.Users(); });
+    return vecUsers;
+}
+
+void CServerControl::Shutdown()
+{
+    m_thread.Finish();
+    m_bRunning = false;
+    DeliverReports();
+}
