@@ -32,6 +32,9 @@ inline constexpr SSettingInt MaxMessageSize{"Settings", "MaxMessageSize", 104857
 inline constexpr SSettingInt MaxPendingOutput{"Settings", "MaxPendingOutput", 16 * 1024 * 1024};
 inline constexpr SSettingInt MaxSignInsPerSecond{"Settings", "MaxSignInsPerSecond", 3};
 inline constexpr SSettingInt MaxNameLength{"Settings", "MaxNameLength", 255};
+// Seconds a connection may stay without signing in, or inside one message; 0 = no limit.
+inline constexpr SSettingInt SignInTimeout{"Settings", "SignInTimeout", 60};
+inline constexpr SSettingInt IncompleteMessageTimeout{"Settings", "IncompleteMessageTimeout", 60};
 inline constexpr SSettingInt ShowSplash{"Options", "ShowSplash", 0};
 inline constexpr SSettingInt MinimizeToTray{"Options", "MinimizeToTray", 1};
 inline constexpr SSettingInt ShortcutMenu{"Options", "ShortcutMenu", 1};

@@ -40,6 +40,8 @@ SServiceLimits CChatService::ClampLimits(SServiceLimits limits)
     limits.m_nMaxPending = std::max<qsizetype>(kMinMaxPending, limits.m_nMaxPending);
     limits.m_nMaxSignInsPerSecond = std::max(0, limits.m_nMaxSignInsPerSecond);
     limits.m_nMaxNameLength = std::max<qsizetype>(kMinMaxNameLength, limits.m_nMaxNameLength);
+    limits.m_nSignInTimeoutMs = std::clamp(limits.m_nSignInTimeoutMs, 0, kMaxTimeoutMs);
+    limits.m_nIncompleteTimeoutMs = std::clamp(limits.m_nIncompleteTimeoutMs, 0, kMaxTimeoutMs);
     return limits;
 }
 
@@ -50,6 +52,12 @@ SServiceLimits CChatService::MakeLimits(const CSettingsStore& settings)
     limits.m_nMaxPending = settings.GetInt(Setting::MaxPendingOutput);
     limits.m_nMaxSignInsPerSecond = settings.GetInt(Setting::MaxSignInsPerSecond);
     limits.m_nMaxNameLength = settings.GetInt(Setting::MaxNameLength);
+    // The settings hold seconds.
+    const auto milliseconds = [&](const SSettingInt& key) {
+        return std::clamp(settings.GetInt(key), 0, kMaxTimeoutMs / 1000) * 1000;
+    };
+    limits.m_nSignInTimeoutMs = milliseconds(Setting::SignInTimeout);
+    limits.m_nIncompleteTimeoutMs = milliseconds(Setting::IncompleteMessageTimeout);
     return ClampLimits(limits);
 }
 

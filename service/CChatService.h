@@ -32,6 +32,8 @@ public:
     static constexpr int kMinMaxMessage = 1024;
     static constexpr int kMinMaxPending = 64 * 1024;
     static constexpr int kMinMaxNameLength = 1;
+    // The longest time limit: a day.
+    static constexpr int kMaxTimeoutMs = 24 * 3600 * 1000;
 
     explicit CChatService(IServiceRoutes* pRoutes, QObject* pParent = nullptr);
     ~CChatService() override;

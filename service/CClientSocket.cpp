@@ -3,6 +3,7 @@
 #include "service/CServerSocket.h"
 
 #include <QSocketNotifier>
+#include <QTimerEvent>
 
 #include <arpa/inet.h>
 #include <array>
@@ -41,9 +42,10 @@ void SetOption(int fd, int level, int name, int value)
 } // namespace
 
 CClientSocket::CClientSocket(CServerSocket* pOwner, CTurnArena* pArena, qintptr nDescriptor,
-                             qsizetype nMaxMessage, qsizetype nMaxPending)
-    : m_pOwner(pOwner), m_nDescriptor(nDescriptor), m_pArena(pArena), m_decoder(nMaxMessage),
-      m_queue(pArena), m_nMaxPending(nMaxPending)
+                             const SServiceLimits& limits)
+    : m_pOwner(pOwner), m_nDescriptor(nDescriptor), m_pArena(pArena),
+      m_decoder(limits.m_nMaxMessage), m_queue(pArena), m_nMaxPending(limits.m_nMaxPending),
+      m_nIncompleteTimeoutMs(limits.m_nIncompleteTimeoutMs)
 {
     const int fd = static_cast<int>(nDescriptor);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -65,6 +67,8 @@ CClientSocket::CClientSocket(CServerSocket* pOwner, CTurnArena* pArena, qintptr 
 
     m_timerLinger.setSingleShot(true);
     connect(&m_timerLinger, &QTimer::timeout, this, &CClientSocket::Finish);
+    if (limits.m_nSignInTimeoutMs > 0)
+        m_timerSignIn.start(limits.m_nSignInTimeoutMs, this);
 }
 
 CClientSocket::~CClientSocket()
@@ -161,6 +165,11 @@ void CClientSocket::OnReceive()
     if (n > 0) {
         m_decoder.Feed(buffer.data(), n);
         m_pOwner->HandleRead(this);
+        if (m_eState == EState::Open && !m_decoder.IsBufferEmpty() &&
+            !m_timerIncomplete.isActive() && m_nIncompleteTimeoutMs > 0) {
+            m_nMessagesAtIncomplete = m_decoder.MessageCount();
+            m_timerIncomplete.start(m_nIncompleteTimeoutMs, this);
+        }
         return;
     }
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
@@ -169,6 +178,30 @@ void CClientSocket::OnReceive()
     m_bPeerClosed = true;
     m_pReadNotifier->setEnabled(false);
     m_pOwner->OnPeerClosed(this);
+}
+
+void CClientSocket::timerEvent(QTimerEvent* pEvent)
+{
+    if (pEvent->timerId() == m_timerSignIn.timerId()) {
+        m_timerSignIn.stop();
+        if (m_eState == EState::Open && m_pOwner)
+            m_pOwner->ScheduleDrop(this, CServerSocket::EDrop::SignInTimeout);
+        return;
+    }
+    if (pEvent->timerId() != m_timerIncomplete.timerId()) {
+        QObject::timerEvent(pEvent);
+        return;
+    }
+    m_timerIncomplete.stop();
+    if (m_eState != EState::Open || !m_pOwner || m_decoder.IsBufferEmpty())
+        return;
+    if (m_decoder.MessageCount() != m_nMessagesAtIncomplete) {
+        // Whole messages went through since; what is buffered now began later.
+        m_nMessagesAtIncomplete = m_decoder.MessageCount();
+        m_timerIncomplete.start(m_nIncompleteTimeoutMs, this);
+        return;
+    }
+    m_pOwner->ScheduleDrop(this, CServerSocket::EDrop::IncompleteTimeout);
 }
 
 void CClientSocket::SuspendReading()
@@ -222,6 +255,8 @@ void CClientSocket::Close()
     }
     m_pOwner = nullptr;
     m_pRecord = nullptr;
+    m_timerSignIn.stop();
+    m_timerIncomplete.stop();
     m_decoder.Clear();
     m_queue.Detach();
     m_eState = EState::Draining;

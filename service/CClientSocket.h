@@ -2,7 +2,9 @@
 
 #include "service/CComDecoder.h"
 #include "service/COutputQueue.h"
+#include "service/SServiceLimits.h"
 
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QObject>
 #include <QTimer>
@@ -21,7 +23,7 @@ class CClientSocket : public QObject
     Q_OBJECT
 public:
     CClientSocket(CServerSocket* pOwner, CTurnArena* pArena, qintptr nDescriptor,
-                  qsizetype nMaxMessage, qsizetype nMaxPending);
+                  const SServiceLimits& limits);
     ~CClientSocket() override;
 
     // Queues one message for sending, or bytes already encoded into the listener's arena.
@@ -46,6 +48,9 @@ public:
     void SuspendReading();
     void ResumeReading();
 
+    // The connection has signed in: its sign-in time limit no longer applies.
+    void SignedIn() { m_timerSignIn.stop(); }
+
     // Detaches from the listener and closes gracefully; the object deletes itself later.
     void Close();
 
@@ -65,6 +70,7 @@ private:
     };
 
     void OnReceive();
+    void timerEvent(QTimerEvent* pEvent) override;
     void AfterQueued();
     void OnWritable();
     void ShutdownWrite();
@@ -83,4 +89,9 @@ private:
     bool m_bPeerClosed = false;
     bool m_bOverflow = false;
     QTimer m_timerLinger;
+    // Time limits on what a peer leaves unfinished: the sign-in, and a message begun.
+    QBasicTimer m_timerSignIn;
+    QBasicTimer m_timerIncomplete;
+    int m_nIncompleteTimeoutMs;
+    quint64 m_nMessagesAtIncomplete = 0; // decoder's message count when the timer started
 };

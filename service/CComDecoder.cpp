@@ -163,6 +163,7 @@ CComDecoder::EResult CComDecoder::Next(CComData& out)
     const EResult r = Decode(m_buf.constData() + m_nOffset, Buffered(), m_nMaxMessage, out, nUsed);
     if (r == EResult::Message) {
         m_nOffset += nUsed;
+        ++m_nMessages;
         if (IsBufferEmpty())
             Clear();
     }

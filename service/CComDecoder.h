@@ -29,6 +29,8 @@ public:
     // True when no unread byte is buffered.
     bool IsBufferEmpty() const { return m_nOffset == m_buf.size(); }
     qsizetype Buffered() const { return m_buf.size() - m_nOffset; }
+    // Whole messages decoded so far.
+    quint64 MessageCount() const { return m_nMessages; }
     void Clear();
 
     // Decodes one message from the front of [pData, pData + nSize). On Message, `nUsed` is its
@@ -42,4 +44,5 @@ private:
     QByteArray m_buf;
     qsizetype m_nOffset = 0;
     qsizetype m_nMaxMessage;
+    quint64 m_nMessages = 0;
 };

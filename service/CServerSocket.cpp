@@ -81,8 +81,7 @@ void CServerSocket::incomingConnection(qintptr nDescriptor)
 
 void CServerSocket::AcceptClient(qintptr nDescriptor)
 {
-    auto* pSocket = new CClientSocket(this, &m_arena, nDescriptor, m_limits.m_nMaxMessage,
-                                      m_limits.m_nMaxPending);
+    auto* pSocket = new CClientSocket(this, &m_arena, nDescriptor, m_limits);
     pSocket->setParent(this);
     if (m_nMaxClients != -1 && GetClientCount() >= m_nMaxClients) {
         pSocket->SendData(ServerMessage(COM_CLOSED, 0, LoadWireString(IDS_MAX_CLIENTS_REACHED)));
@@ -185,6 +184,7 @@ void CServerSocket::SignIn(const CComData& msg, CClientSocket* pSocket)
     CClientRecord* pRecord = pSocket->m_pRecord;
     pRecord->m_strName = msg.m_strName;
     pRecord->m_nIcon = msg.m_nIcon;
+    pSocket->SignedIn();
     pSocket->SendData(ServerMessage(COM_CHAT, -1, Formatted(IDS_WELCOME, msg.m_strName)));
 
     Pause([this, pGuard = QPointer<CClientSocket>(pSocket), msg] {
@@ -369,6 +369,12 @@ void CServerSocket::DropClient(CClientSocket* pSocket, EDrop eReason)
     case EDrop::SlowReader:
         pSocket->DiscardOutput();
         ShowServerEvent(ServerName(), -1, NameColon(strName, IDS_CLOSED_BY_SERVER));
+        break;
+    case EDrop::SignInTimeout:
+        ShowServerEvent(ServerName(), -1, NameColon(strName, IDS_SIGNIN_TIMEOUT));
+        break;
+    case EDrop::IncompleteTimeout:
+        ShowServerEvent(ServerName(), -1, NameColon(strName, IDS_INCOMPLETE_TIMEOUT));
         break;
     case EDrop::PeerClosed:
         break;

@@ -3,6 +3,7 @@
 #include "service/CClientRecord.h"
 #include "service/CComData.h"
 #include "service/COutputQueue.h"
+#include "service/SServiceLimits.h"
 #include "service/SUserSnapshot.h"
 
 #include <QTcpServer>
@@ -14,18 +15,6 @@
 class CClientSocket;
 class CClosingConnections;
 class IServiceRoutes;
-
-// Limits that protect the server from its peers.
-struct SServiceLimits
-{
-    qsizetype m_nMaxMessage = 1024 * 1024;      // largest message a peer may send
-    qsizetype m_nMaxPending = 16 * 1024 * 1024; // unsent output before a peer is dropped
-    // Sign-ins one connection may make within any second; each one holds message handling
-    // for everybody for a moment. 0 = no bound.
-    int m_nMaxSignInsPerSecond = 3;
-    // Longest screen name, in bytes: every sign-in sends every name to every connection.
-    qsizetype m_nMaxNameLength = 255;
-};
 
 // The listening socket of the running server and the registry of its connections, oldest
 // first. Implements the session protocol and reports through the routes interface only.
@@ -39,7 +28,9 @@ public:
         PeerClosed,
         Truncated,
         Violation,
-        SlowReader
+        SlowReader,
+        SignInTimeout,
+        IncompleteTimeout
     };
 
     // Closed connections are kept by pClosing until their last bytes have left; without one

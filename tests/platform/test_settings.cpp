@@ -48,6 +48,7 @@ TEST_F(SettingsStoreTest, AbsentValuesReadAsTheirDefaults)
         {Setting::UnlimitedClients, 0},     {Setting::Language, 1},
         {Setting::MaxMessageSize, 1048576}, {Setting::MaxPendingOutput, 16 * 1024 * 1024},
         {Setting::MaxSignInsPerSecond, 3},  {Setting::MaxNameLength, 255},
+        {Setting::SignInTimeout, 60},       {Setting::IncompleteMessageTimeout, 60},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.m_key.m_pszName);

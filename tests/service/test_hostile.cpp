@@ -165,3 +165,140 @@ TEST_F(CExchangeTest, ConnectionsAreGreetedDuringAPause)
     EXPECT_TRUE(m_pServer->IsPaused());
     EXPECT_TRUE(PumpUntil([&] { return !m_pServer->IsPaused(); }));
 }
+
+namespace {
+
+enum class EStall
+{
+    Silent,        // sends nothing
+    HalfMessage,   // the first half of a chat line, then nothing
+    Drip,          // one chat line, a byte every 40 ms
+    WholeInHalves, // whole chat lines, each in two writes 60 ms apart, for a while
+};
+
+struct STimeoutCase
+{
+    const char* m_pszLabel;
+    int m_nSignInMs; // limits (0 = never)
+    int m_nIncompleteMs;
+    bool m_bSignedIn; // the peer signed in as "Mallory" first
+    EStall m_eStall;
+    const char* m_pszWhy; // the closing line's text, or null when the peer stays
+};
+
+void PrintTo(const STimeoutCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pszLabel;
+}
+
+class CTimeoutTest : public CExchangeTest, public ::testing::WithParamInterface<STimeoutCase>
+{
+};
+
+constexpr char kNotSignedIn[] = "Not signed in in time, connection closed.";
+constexpr char kIncomplete[] = "Message left incomplete too long, connection closed.";
+
+} // namespace
+
+// What never completes is closed after its time: a connection that does not sign in, a message
+// that stays unfinished. What keeps completing is never closed.
+TEST_P(CTimeoutTest, UnfinishedBusinessIsClosedInTime)
+{
+    const STimeoutCase& row = GetParam();
+    SServiceLimits limits;
+    limits.m_nSignInTimeoutMs = row.m_nSignInMs;
+    limits.m_nIncompleteTimeoutMs = row.m_nIncompleteMs;
+    StartServer(-1, limits);
+    auto pAlice = Join("Alice", 1);
+    auto pBob = Join("Bob", 2);
+    auto pMallory = Connect();
+    if (row.m_bSignedIn)
+        SignIn(*pMallory, "Mallory", 4);
+    const QByteArray strName = row.m_bSignedIn ? "Mallory" : "";
+    const std::size_t nMark = Mark();
+    const CComData line = ClientMessage(COM_CHAT, strName, 4, "slowly, very slowly");
+    const QByteArray bytes = line.Encode();
+
+    int nLinesSent = 0;
+    switch (row.m_eStall) {
+    case EStall::Silent:
+        break;
+    case EStall::HalfMessage:
+        pMallory->SendRaw(bytes.left(bytes.size() / 2));
+        break;
+    case EStall::Drip:
+        for (qsizetype i = 0; i < bytes.size() - 1 && !pMallory->AtEnd(); ++i) {
+            pMallory->SendRaw(bytes.mid(i, 1));
+            PumpFor(40);
+        }
+        break;
+    case EStall::WholeInHalves:
+        for (; nLinesSent < 8; ++nLinesSent) {
+            pMallory->SendRaw(bytes.left(bytes.size() / 2));
+            PumpFor(60);
+            pMallory->SendRaw(bytes.mid(bytes.size() / 2));
+            PumpFor(10);
+        }
+        break;
+    }
+
+    std::vector<SLogLine> vecExpected;
+    for (int i = 0; i < nLinesSent; ++i) {
+        EXPECT_EQ(pAlice->Next(), line);
+        EXPECT_EQ(pBob->Next(), line);
+        vecExpected.push_back(ClientLine(strName, 4, line.m_strText));
+    }
+    if (row.m_pszWhy) {
+        vecExpected.push_back(ServerLine("Server", -1, strName + ": " + row.m_pszWhy));
+        if (row.m_bSignedIn) {
+            for (CTestClient* pClient : {pAlice.get(), pBob.get()}) {
+                EXPECT_EQ(pClient->Next(), Left("Mallory"));
+                EXPECT_EQ(pClient->Next(), UserLeft("Mallory"));
+            }
+        }
+        EXPECT_TRUE(PumpUntil([&] { return pMallory->AtEnd(); }));
+        EXPECT_TRUE(WaitForClientCount(2));
+        Forget(*pMallory);
+        EXPECT_EQ(m_routes.m_vecRefreshes.back(), (std::vector<QByteArray>{"Alice", "Bob"}));
+    } else {
+        PumpFor(std::max(row.m_nSignInMs, row.m_nIncompleteMs) + 200);
+        EXPECT_FALSE(pMallory->AtEnd());
+        EXPECT_EQ(m_pServer->GetClientCount(), 3);
+    }
+    EXPECT_TRUE(WaitForLines(nMark, vecExpected.size()));
+    EXPECT_EQ(LinesSince(nMark), vecExpected);
+    ExpectPairTalks(*pAlice, *pBob);
+    ExpectQuiet({pAlice.get(), pBob.get()});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stalls, CTimeoutTest,
+    ::testing::Values(
+        STimeoutCase{"SilentNeverSignsIn", 300, 0, false, EStall::Silent, kNotSignedIn},
+        STimeoutCase{"HalfMessageBeforeSigningIn", 300, 0, false, EStall::HalfMessage,
+                     kNotSignedIn},
+        STimeoutCase{"HalfMessageNotSignedIn", 0, 300, false, EStall::HalfMessage, kIncomplete},
+        STimeoutCase{"HalfMessageSignedIn", 0, 300, true, EStall::HalfMessage, kIncomplete},
+        STimeoutCase{"DripOfOneMessage", 0, 300, true, EStall::Drip, kIncomplete},
+        STimeoutCase{"SignedInInTimeStays", 300, 0, true, EStall::Silent, nullptr},
+        STimeoutCase{"WholeMessagesInHalvesStay", 0, 300, true, EStall::WholeInHalves, nullptr},
+        STimeoutCase{"NoLimitsSilentStays", 0, 0, false, EStall::Silent, nullptr},
+        STimeoutCase{"NoLimitsHalfMessageStays", 0, 0, true, EStall::HalfMessage, nullptr}),
+    [](const auto& info) { return std::string(info.param.m_pszLabel); });
+
+// Silent connections that hold every place under the client limit give their places back.
+TEST_F(CExchangeTest, SilentConnectionsGiveBackTheirPlaces)
+{
+    SServiceLimits limits;
+    limits.m_nSignInTimeoutMs = 300;
+    StartServer(3, limits);
+    auto pAlice = Join("Alice", 1);
+    auto pSilent1 = Connect();
+    auto pSilent2 = Connect();
+    EXPECT_TRUE(PumpUntil([&] { return pSilent1->AtEnd() && pSilent2->AtEnd(); }));
+    Forget(*pSilent1);
+    Forget(*pSilent2);
+    EXPECT_TRUE(WaitForClientCount(1));
+    auto pBob = Join("Bob", 2);
+    ExpectPairTalks(*pAlice, *pBob);
+}
