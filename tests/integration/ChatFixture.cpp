@@ -30,7 +30,8 @@ std::unique_ptr<CChildProcess> ChatTest::SignIn(const QString& strName, int nIco
     return pChat;
 }
 
-bool ChatTest::ServerLogged(const QString& strText)
+bool ChatTest::ServerLogged(const QString& strText, qsizetype nFrom)
 {
-    return m_server.WaitForOutput(strText);
+    return PumpUntil([&] { return m_server.Output().indexOf(strText, nFrom) >= 0; },
+                     CChildProcess::kTimeoutMs);
 }

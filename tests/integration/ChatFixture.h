@@ -27,8 +27,9 @@ protected:
     std::unique_ptr<CChildProcess> StartChat(const QStringList& extraArgs);
     // A client signed in as strName: its welcome has arrived.
     std::unique_ptr<CChildProcess> SignIn(const QString& strName, int nIcon = 0);
-    // Waits until the server's log holds strText and returns whether it did.
-    bool ServerLogged(const QString& strText);
+    // Waits until the server's log holds strText from character nFrom on; returns whether it
+    // did.
+    bool ServerLogged(const QString& strText, qsizetype nFrom = 0);
 
     CChildProcess m_server;
     quint16 m_nPort = 0;

@@ -43,8 +43,9 @@ protected:
     // Types keys and Enter; true once the server relayed exactly strSent from carol.
     bool SendsExactly(CPtyProcess& terminal, const QByteArray& keys, const QString& strSent)
     {
+        const qsizetype nFrom = m_server.Output().size();
         terminal.Type(keys + '\r');
-        return ServerLogged(QStringLiteral("[clients] carol: %1\n").arg(strSent));
+        return ServerLogged(QStringLiteral("[clients] carol: %1\n").arg(strSent), nFrom);
     }
 
     QString HistoryFile() const { return m_state.filePath(QStringLiteral("velinto-chat/history")); }
@@ -69,7 +70,7 @@ TEST_F(ChatTerminalTest, EditingKeysSendExactlyTheEditedLine)
          "helo wrld" + Repeat(kLeft, 3) + "o" + "\x1b[H" + Repeat(kRight, 3) + "l", "hello world"},
         // Home and End as tmux and the Linux console send them.
         {"HomeEndTmuxStyle", QByteArray("ab\x1b[1~X\x1b[4~Z"), "XabZ"},
-        {"HomeEndXtermStyle", QByteArray("ab\x1bOHX\x1bOFZ"), "XabZ"},
+        {"HomeEndXtermStyle", QByteArray("cd\x1bOHX\x1bOFZ"), "XcdZ"},
         {"CtrlACtrlE", QByteArray("mid\x01<\x05>"), "<mid>"},
         {"BackspaceAndDelete", QByteArray("helloo\x7f!\x01\x1b[3~J"), "Jello!"},
         {"KillAndYank", QByteArray("hello world\x01\x0bsay \x19"), "say hello world"},
@@ -118,6 +119,8 @@ TEST_F(ChatTerminalTest, InputLineSurvivesIncomingLinesAndResizes)
          "[private] bob: psst\r\n"},
         {"SomeoneJoins", [&] { pDan = SignIn(QStringLiteral("dan")); }, "*** dan joinned US!\r\n"},
         {"TerminalResized", [&] { pCarol->Resize(30, 60); }, ""},
+        // Ctrl-Z, and on at once: nothing here stops the group, as a shell would not hold it.
+        {"SuspendedAndContinued", [&] { pCarol->Type("\x1a"); }, ""},
     };
     int nRow = 0;
     for (const SCase& c : cases) {
@@ -133,8 +136,13 @@ TEST_F(ChatTerminalTest, InputLineSurvivesIncomingLinesAndResizes)
         const qsizetype nShown = pCarol->Output().indexOf(c.m_shown, nBefore);
         EXPECT_TRUE(pCarol->WaitForOutput("carol> half ", nShown + c.m_shown.size()))
             << pCarol->Output().mid(nBefore).data();
-        const QString strLine = QStringLiteral("half typed %1").arg(++nRow);
-        EXPECT_TRUE(SendsExactly(*pCarol, "typed " + QByteArray::number(nRow), strLine));
+        // Keys still edit: the terminal is back in the editor's hands.
+        ++nRow;
+        EXPECT_TRUE(SendsExactly(*pCarol, "typed " + QByteArray::number(nRow) + kLeft + "#",
+                                 QStringLiteral("half typed #%1").arg(nRow)));
+        // The terminal itself echoes nothing (it would show the Left key as "^[[D").
+        EXPECT_FALSE(pCarol->Output().mid(nBefore).contains("^["))
+            << pCarol->Output().mid(nBefore).data();
     }
 }
 

@@ -4,6 +4,10 @@ void CConsole::SetNames(const QStringList&) {}
 
 void CConsole::Resize() {}
 
+void CConsole::Suspend() {}
+
+void CConsole::Resume() {}
+
 void CConsole::Stop() {}
 
 void WriteUtf8(std::FILE* pStream, const QString& strText)

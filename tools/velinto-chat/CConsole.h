@@ -25,6 +25,9 @@ public:
     virtual void SetNames(const QStringList& lstNames);
     // The terminal changed its size.
     virtual void Resize();
+    // The process is about to stop (Ctrl-Z), and has been continued.
+    virtual void Suspend();
+    virtual void Resume();
     // The session is over: leave the terminal as it was found.
     virtual void Stop();
 

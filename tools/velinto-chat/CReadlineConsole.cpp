@@ -199,6 +199,24 @@ void CReadlineConsole::Resize()
         rl_resize_terminal();
 }
 
+void CReadlineConsole::Suspend()
+{
+    if (!m_bActive)
+        return;
+    rl_clear_visible_line();
+    std::fflush(rl_outstream);
+    rl_deprep_terminal();
+}
+
+void CReadlineConsole::Resume()
+{
+    if (!m_bActive)
+        return;
+    rl_prep_terminal(1);
+    rl_on_new_line();
+    rl_redisplay();
+}
+
 QStringList CReadlineConsole::Matches(const QString& strText, int nStart) const
 {
     const QString strBefore = QString::fromUtf8(rl_line_buffer, nStart);

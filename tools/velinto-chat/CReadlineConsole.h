@@ -25,6 +25,8 @@ public:
     void PrintError(const QString& strLine) override;
     void SetNames(const QStringList& lstNames) override;
     void Resize() override;
+    void Suspend() override;
+    void Resume() override;
     void Stop() override;
 
     // $XDG_STATE_HOME/velinto-chat/history (~/.local/state when unset); empty without a home.

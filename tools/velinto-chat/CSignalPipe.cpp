@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+constexpr std::array kSignals{SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGTSTP};
 
 int g_fdWrite = -1;
 int g_fdRead = -1;
@@ -20,6 +20,15 @@ void OnSignal(int nSignal)
     const char ch = static_cast<char>(nSignal);
     [[maybe_unused]] const ssize_t n = ::write(g_fdWrite, &ch, 1);
     errno = nSaved;
+}
+
+bool Catch(int nSignal)
+{
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(nSignal, &action, nullptr) == 0;
 }
 
 } // namespace
@@ -47,12 +56,8 @@ bool CSignalPipe::Install()
     g_fdRead = fds[1];
     m_pNotifier = std::make_unique<QSocketNotifier>(g_fdRead, QSocketNotifier::Read);
     connect(m_pNotifier.get(), &QSocketNotifier::activated, this, &CSignalPipe::OnReadable);
-    struct sigaction action = {};
-    action.sa_handler = OnSignal;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
     for (const int nSignal : kSignals) {
-        if (::sigaction(nSignal, &action, nullptr) != 0)
+        if (!Catch(nSignal))
             return false;
     }
     return true;
@@ -64,14 +69,30 @@ void CSignalPipe::OnReadable()
     const ssize_t nRead = ::read(g_fdRead, buffer, sizeof buffer);
     bool bInterrupted = false;
     bool bResized = false;
+    bool bSuspend = false;
     for (ssize_t i = 0; i < nRead; ++i) {
         if (buffer[i] == SIGWINCH)
             bResized = true;
+        else if (buffer[i] == SIGTSTP)
+            bSuspend = true;
         else
             bInterrupted = true;
     }
+    if (bSuspend)
+        Suspend();
     if (bResized)
         emit Resized();
     if (bInterrupted)
         emit Interrupted();
+}
+
+void CSignalPipe::Suspend()
+{
+    // The terminal is handed back as it was found, then the process stops as it would have
+    // without a handler; it carries on here once continued.
+    emit AboutToSuspend();
+    std::signal(SIGTSTP, SIG_DFL);
+    std::raise(SIGTSTP);
+    Catch(SIGTSTP);
+    emit Resumed();
 }

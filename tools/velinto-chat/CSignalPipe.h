@@ -5,8 +5,8 @@
 
 #include <memory>
 
-// Turns SIGINT, SIGTERM, SIGHUP and SIGWINCH into signals on the event loop: the handler only
-// writes the signal's number into a socket pair, the loop reads it.
+// Turns SIGINT, SIGTERM, SIGHUP, SIGWINCH and SIGTSTP into signals on the event loop: the
+// handler only writes the signal's number into a socket pair, the loop reads it.
 class CSignalPipe : public QObject
 {
     Q_OBJECT
@@ -21,9 +21,13 @@ signals:
     // Ctrl-C, a stop request or a closed terminal.
     void Interrupted();
     void Resized();
+    // Ctrl-Z: the process stops right after this signal and carries on after Resumed.
+    void AboutToSuspend();
+    void Resumed();
 
 private:
     void OnReadable();
+    void Suspend();
 
     std::unique_ptr<QSocketNotifier> m_pNotifier;
 };

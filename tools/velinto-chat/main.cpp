@@ -26,6 +26,7 @@ const char* const kHelpText = R"(Keys (when standard input and output are a term
   Tab                                      complete a command or the name of someone online
   Enter                                    send the line (it is shown back as sent)
   Ctrl-D on an empty line, Ctrl-C          sign out and leave (exit code 0)
+  Ctrl-Z                                   suspend; fg brings the line back as it was
 Other readline keys work too, and ~/.inputrc is read (application name velinto-chat).
 Piped or redirected input is read line by line as it comes.
 
@@ -175,6 +176,8 @@ int main(int argc, char** argv)
                      &CChatClient::HandleEndOfInput);
     QObject::connect(&signalPipe, &CSignalPipe::Interrupted, &client, &CChatClient::Interrupt);
     QObject::connect(&signalPipe, &CSignalPipe::Resized, pConsole.get(), &CConsole::Resize);
+    QObject::connect(&signalPipe, &CSignalPipe::AboutToSuspend, pConsole.get(), &CConsole::Suspend);
+    QObject::connect(&signalPipe, &CSignalPipe::Resumed, pConsole.get(), &CConsole::Resume);
     client.Start();
     pConsole->Start();
     const int nExit = QCoreApplication::exec();
