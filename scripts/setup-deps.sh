@@ -7,9 +7,9 @@ need=(cmake make g++ clang libclang-rt-14-dev qt6-base-dev qt6-base-dev-tools qt
       desktop-file-utils libxcb1-dev libsystemd-dev
       dpkg-dev appstream man-db)
 need+=(libreadline-dev) # velinto-chat's line editing
-if [ "${1:-}" = "--gui-check" ]; then
-    need+=(xvfb xauth)
-fi
+# The desktop tests: a private X display, a window manager, a notification area, input and
+# the clipboard driven from the shell.
+need+=(xvfb xauth openbox trayer xdotool xclip)
 missing=()
 for p in "${need[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
