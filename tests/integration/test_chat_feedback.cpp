@@ -33,6 +33,9 @@ constexpr SFeedbackCase kFeedback[] = {
     {"/msg \"dan smith hi", "", "usage: /msg NAME text", "", "", "dan smith hi"},
     {"/msg bob", "", "usage: /msg NAME text", "", "", "[clients] carol: bob\n"},
     {"/nick carl", "", "unknown command /nick", "", "", "nick carl"},
+    // The server reads a private message's recipient up to the first colon.
+    {"/msg re:x hi", "", "\"re:x\" cannot get private messages (the name holds a colon)", "", "",
+     "re:x: hi"},
     // An escape sequence typed into a pipe never goes out: the text around it does.
     {"cursor\x1b[Dleft", "carol: cursor[Dleft\n", "", "bob", "carol: cursor[Dleft\n", "\x1b"},
 };
@@ -42,8 +45,10 @@ TEST_F(ChatTest, EachTypedLineIsShownBackOrRefusedLocally)
     ASSERT_TRUE(StartServer());
     auto pBob = SignIn(QStringLiteral("bob"));
     auto pDan = SignIn(QStringLiteral("dan smith"));
+    auto pRex = SignIn(QStringLiteral("re:x"));
     auto pCarol = SignIn(QStringLiteral("carol"));
-    ASSERT_TRUE(pCarol->WaitForOutput(QStringLiteral("Users: carol (you), bob, dan smith\n")));
+    ASSERT_TRUE(
+        pCarol->WaitForOutput(QStringLiteral("Users: carol (you), bob, dan smith, re:x\n")));
     int nRow = 0;
     for (const SFeedbackCase& c : kFeedback) {
         SCOPED_TRACE(c.m_pszLine);

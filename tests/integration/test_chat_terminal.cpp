@@ -1,6 +1,7 @@
 // velinto-chat on a terminal, as a person uses it: line editing, completion, history, lines
 // arriving while one is typed, Ctrl-C. The terminal is a pseudo-terminal the test holds.
 #include "tests/integration/CPtyProcess.h"
+#include "tests/integration/CTerminalScreen.h"
 #include "tests/integration/ChatFixture.h"
 
 #include <QDir>
@@ -88,58 +89,105 @@ TEST_F(ChatTerminalTest, EditingKeysSendExactlyTheEditedLine)
     for (const SEditCase& c : cases) {
         SCOPED_TRACE(c.m_pszCase);
         const QString strSent = QString::fromUtf8(c.m_pszSent);
+        const qsizetype nStart = pCarol->Output().size();
         EXPECT_TRUE(SendsExactly(*pCarol, c.m_keys, strSent)) << m_server.Output().toStdString();
         EXPECT_TRUE(pBob->WaitForOutput(QStringLiteral("carol: %1\n").arg(strSent)));
-        // Shown back as sent, in place of the input line.
-        EXPECT_TRUE(pCarol->WaitForOutput(QStringLiteral("carol: %1\r\n").arg(strSent).toUtf8()));
+        // Shown back as sent, in place of the input line, and a fresh prompt below.
+        const QStringList lstExpected{QStringLiteral("carol: %1").arg(strSent),
+                                      QStringLiteral("carol>")};
+        const auto screen = [&] {
+            CTerminalScreen terminal(80, 7);
+            terminal.Feed(pCarol->Output().mid(nStart));
+            return terminal.Rows();
+        };
+        EXPECT_TRUE(PumpUntil([&] { return screen() == lstExpected; }, CChildProcess::kTimeoutMs))
+            << screen().join(u'\n').toStdString();
     }
     // No escape sequence or control character reached the others.
     EXPECT_FALSE(pBob->Output().contains(u'?')) << pBob->Output().toStdString();
     EXPECT_FALSE(pBob->Output().contains(QStringLiteral("[D")));
 }
 
+// The rows a terminal nColumns wide shows for strText written from its first column.
+QStringList Wrapped(const QString& strText, int nColumns)
+{
+    QStringList lstRows;
+    for (qsizetype i = 0; i < strText.size(); i += nColumns)
+        lstRows.append(strText.mid(i, nColumns));
+    while (!lstRows.isEmpty() && lstRows.last().endsWith(u' '))
+        lstRows.last().chop(1);
+    return lstRows;
+}
+
 // Something happens while carol is half-way through a line: what she typed stays as it was,
-// on screen and in what is sent.
+// on the screen (below whatever arrived) and in what is sent.
 TEST_F(ChatTerminalTest, InputLineSurvivesIncomingLinesAndResizes)
 {
     ASSERT_TRUE(StartServer());
     auto pBob = SignIn(QStringLiteral("bob"));
     auto pCarol = StartTerminal();
     std::unique_ptr<CChildProcess> pDan;
+    int nColumns = 80;
+    const QByteArray longLine = "long" + QByteArray(90, 'x') + ' ';
     struct SCase
     {
         const char* m_pszCase;
+        QByteArray m_typed;
         std::function<void()> m_interrupt;
-        QByteArray m_shown; // what the interruption prints before the line is drawn again
+        QStringList m_lstAbove; // the rows printed above the input line
     };
     const SCase cases[] = {
-        {"IncomingChatLine", [&] { pBob->Type(QStringLiteral("are you there?")); },
-         "bob: are you there?\r\n"},
-        {"IncomingPrivateMessage", [&] { pBob->Type(QStringLiteral("/msg carol psst")); },
-         "[private] bob: psst\r\n"},
-        {"SomeoneJoins", [&] { pDan = SignIn(QStringLiteral("dan")); }, "*** dan joinned US!\r\n"},
-        {"TerminalResized", [&] { pCarol->Resize(30, 60); }, ""},
+        {"IncomingChatLine",
+         "half ",
+         [&] { pBob->Type(QStringLiteral("are you there?")); },
+         {QStringLiteral("bob: are you there?")}},
+        {"IncomingPrivateMessage",
+         "half ",
+         [&] { pBob->Type(QStringLiteral("/msg carol psst")); },
+         {QStringLiteral("[private] bob: psst")}},
+        {"SomeoneJoins",
+         "half ",
+         [&] { pDan = SignIn(QStringLiteral("dan")); },
+         {QStringLiteral("*** dan joinned US!"), QStringLiteral("Users: carol (you), bob, dan")}},
+        // An input line that wraps is taken off the screen whole.
+        {"IncomingWhileTheLineWraps",
+         longLine,
+         [&] { pBob->Type(QStringLiteral("wrapped?")); },
+         {QStringLiteral("bob: wrapped?")}},
+        {"TerminalResized",
+         "half ",
+         [&] {
+             nColumns = 60;
+             pCarol->Resize(30, nColumns);
+         },
+         {}},
         // Ctrl-Z, and on at once: nothing here stops the group, as a shell would not hold it.
-        {"SuspendedAndContinued", [&] { pCarol->Type("\x1a"); }, ""},
+        {"SuspendedAndContinued", "half ", [&] { pCarol->Type("\x1a"); }, {}},
     };
     int nRow = 0;
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.m_pszCase);
         const qsizetype nStart = pCarol->Output().size();
-        pCarol->Type("half ");
-        ASSERT_TRUE(pCarol->WaitForOutput("half ", nStart));
+        pCarol->Type(c.m_typed);
+        ASSERT_TRUE(pCarol->WaitForOutput(c.m_typed.right(10), nStart));
         const qsizetype nBefore = pCarol->Output().size();
         c.m_interrupt();
-        ASSERT_TRUE(pCarol->WaitForOutput(c.m_shown, nBefore))
-            << pCarol->Output().mid(nBefore).data();
-        // The half-typed line is drawn again below what arrived.
-        const qsizetype nShown = pCarol->Output().indexOf(c.m_shown, nBefore);
-        EXPECT_TRUE(pCarol->WaitForOutput("carol> half ", nShown + c.m_shown.size()))
-            << pCarol->Output().mid(nBefore).data();
+        // What the screen shows from the prompt's row down.
+        const QStringList lstExpected =
+            c.m_lstAbove +
+            Wrapped(QStringLiteral("carol> ") + QString::fromUtf8(c.m_typed), nColumns);
+        const auto screen = [&] {
+            CTerminalScreen terminal(nColumns, 7);
+            terminal.Feed(pCarol->Output().mid(nStart));
+            return terminal.Rows();
+        };
+        EXPECT_TRUE(PumpUntil([&] { return screen() == lstExpected; }, CChildProcess::kTimeoutMs))
+            << screen().join(u'\n').toStdString();
         // Keys still edit: the terminal is back in the editor's hands.
         ++nRow;
-        EXPECT_TRUE(SendsExactly(*pCarol, "typed " + QByteArray::number(nRow) + kLeft + "#",
-                                 QStringLiteral("half typed #%1").arg(nRow)));
+        EXPECT_TRUE(
+            SendsExactly(*pCarol, "typed " + QByteArray::number(nRow) + kLeft + "#",
+                         QString::fromUtf8(c.m_typed) + QStringLiteral("typed #%1").arg(nRow)));
         // The terminal itself echoes nothing (it would show the Left key as "^[[D").
         EXPECT_FALSE(pCarol->Output().mid(nBefore).contains("^["))
             << pCarol->Output().mid(nBefore).data();
