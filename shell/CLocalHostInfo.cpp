@@ -4,6 +4,11 @@
 
 #include <QHostInfo>
 
+CLocalHostInfo::CLocalHostInfo(const Resolver& fnResolve)
+    : m_lstAddresses(fnResolve ? fnResolve() : Resolve())
+{
+}
+
 QStringList CLocalHostInfo::Resolve()
 {
     QStringList lstAddresses;
@@ -13,16 +18,6 @@ QStringList CLocalHostInfo::Resolve()
             lstAddresses << address.toString();
     }
     return lstAddresses;
-}
-
-int CLocalHostInfo::GetAddressCount() const
-{
-    return static_cast<int>(Resolve().size());
-}
-
-QString CLocalHostInfo::GetAddress(int nIndex) const
-{
-    return Resolve().value(nIndex);
 }
 
 QString CLocalHostInfo::FormatList(const QString& strHeading, const QStringList& lstAddresses)

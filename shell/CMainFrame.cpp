@@ -238,12 +238,9 @@ void CMainFrame::OnCommand(int nCommandId)
         break;
     case ID_VIEW_LOCAL_IPS: {
         const CLocalHostInfo host;
-        QStringList lstAddresses;
-        for (int i = 0; i < host.GetAddressCount(); ++i)
-            lstAddresses << host.GetAddress(i);
         QMessageBox::information(
             this, CResourceModule::Default().String(IDS_APP_NAME),
-            CLocalHostInfo::FormatList(LoadString(IDS_LOCAL_IPS), lstAddresses));
+            CLocalHostInfo::FormatList(LoadString(IDS_LOCAL_IPS), host.Addresses()));
         break;
     }
     case ID_PREFERENCES: {

@@ -81,6 +81,22 @@ TEST(LocalIpList, HeadingDashesThenNumberedAddresses)
         EXPECT_FALSE(host.GetAddress(i).isEmpty());
 }
 
+TEST(LocalIpList, ResolvesOnceHoweverOftenTheListIsRead)
+{
+    int nLookups = 0;
+    const CLocalHostInfo host([&] {
+        ++nLookups;
+        return QStringList{QStringLiteral("192.0.2.7"), QStringLiteral("10.1.2.3")};
+    });
+    QStringList lstRead;
+    for (int i = 0; i < host.GetAddressCount(); ++i)
+        lstRead << host.GetAddress(i);
+    EXPECT_EQ(lstRead, host.Addresses());
+    EXPECT_EQ(lstRead, (QStringList{QStringLiteral("192.0.2.7"), QStringLiteral("10.1.2.3")}));
+    EXPECT_EQ(host.GetAddress(2), QString());
+    EXPECT_EQ(nLookups, 1);
+}
+
 TEST(SplashClosing, AClickEndsItAtOnce)
 {
     CloseSplash();
