@@ -8,6 +8,7 @@
 #include <arpa/inet.h>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <netinet/in.h>
@@ -34,9 +35,33 @@ bool PeerName(qintptr nDescriptor, sockaddr_storage& addr)
            0;
 }
 
-void SetOption(int fd, int level, int name, int value)
+// An option the connection works without (it only finds dead peers sooner or sends sooner):
+// a failure is reported and the connection goes on.
+void SetOption(int fd, int level, int name, int value, const char* pszName)
 {
-    ::setsockopt(fd, level, name, &value, sizeof value);
+    if (::setsockopt(fd, level, name, &value, sizeof value) != 0)
+        qWarning("velinto: setting %s on a connection failed: %s", pszName, std::strerror(errno));
+}
+
+// Keep-alive, a bound on unacknowledged data, and no Nagle delay.
+void SetOptions(int fd)
+{
+    // A peer that vanished without a FIN or RST is found within about two minutes.
+    SetOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1, "SO_KEEPALIVE");
+    SetOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, 60, "TCP_KEEPIDLE");
+    SetOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, 10, "TCP_KEEPINTVL");
+    SetOption(fd, IPPROTO_TCP, TCP_KEEPCNT, 6, "TCP_KEEPCNT");
+    // Keep-alive probes wait while data is unacknowledged; this bounds that case the same way.
+    SetOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, CClientSocket::kUserTimeoutMs, "TCP_USER_TIMEOUT");
+    // Output is batched per event-loop turn already; Nagle would only add latency.
+    SetOption(fd, IPPROTO_TCP, TCP_NODELAY, 1, "TCP_NODELAY");
+}
+
+// A connection that could block would stall every other one.
+bool MakeNonBlocking(int fd)
+{
+    const int nFlags = ::fcntl(fd, F_GETFL);
+    return nFlags != -1 && ::fcntl(fd, F_SETFL, nFlags | O_NONBLOCK) != -1;
 }
 
 } // namespace
@@ -48,16 +73,11 @@ CClientSocket::CClientSocket(CServerSocket* pOwner, CTurnArena* pArena, qintptr 
       m_nIncompleteTimeoutMs(limits.m_nIncompleteTimeoutMs)
 {
     const int fd = static_cast<int>(nDescriptor);
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
-    // A peer that vanished without a FIN or RST is found within about two minutes.
-    SetOption(fd, SOL_SOCKET, SO_KEEPALIVE, 1);
-    SetOption(fd, IPPROTO_TCP, TCP_KEEPIDLE, 60);
-    SetOption(fd, IPPROTO_TCP, TCP_KEEPINTVL, 10);
-    SetOption(fd, IPPROTO_TCP, TCP_KEEPCNT, 6);
-    // Keep-alive probes wait while data is unacknowledged; this bounds that case the same way.
-    SetOption(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, kUserTimeoutMs);
-    // Output is batched per event-loop turn already; Nagle would only add latency.
-    SetOption(fd, IPPROTO_TCP, TCP_NODELAY, 1);
+    m_bUsable = MakeNonBlocking(fd);
+    if (m_bUsable)
+        SetOptions(fd);
+    else
+        qWarning("velinto: a connection cannot be made non-blocking: %s", std::strerror(errno));
 
     m_pReadNotifier = new QSocketNotifier(nDescriptor, QSocketNotifier::Read, this);
     m_pWriteNotifier = new QSocketNotifier(nDescriptor, QSocketNotifier::Write, this);

@@ -37,6 +37,8 @@ public:
     CComDecoder& Decoder() { return m_decoder; }
     bool IsBufferEmpty() const { return m_decoder.IsBufferEmpty(); }
     bool IsOpen() const { return m_eState == EState::Open; }
+    // False when the descriptor could not be made non-blocking: such a connection is refused.
+    bool IsUsable() const { return m_bUsable; }
     qsizetype PendingOutput() const { return m_queue.Pending(); }
     qintptr Descriptor() const { return m_nDescriptor; }
 
@@ -86,6 +88,7 @@ private:
     qsizetype m_nMaxPending;
     bool m_bDirty = false; // listed for the listener's next flush
     EState m_eState = EState::Open;
+    bool m_bUsable = false;
     bool m_bPeerClosed = false;
     bool m_bOverflow = false;
     QTimer m_timerLinger;

@@ -49,9 +49,9 @@ CComData ServerMessage(qint32 nType, qint32 nIcon, QByteArray strText)
 
 } // namespace
 
-CServerSocket::CServerSocket(IServiceRoutes* pFrame, SServiceLimits limits,
+CServerSocket::CServerSocket(IServiceRoutes* pRoutes, SServiceLimits limits,
                              CClosingConnections* pClosing)
-    : m_pFrame(pFrame), m_limits(limits), m_pClosing(pClosing)
+    : m_pRoutes(pRoutes), m_limits(limits), m_pClosing(pClosing)
 {
     m_timerPause.setSingleShot(true);
     connect(&m_timerPause, &QTimer::timeout, this, &CServerSocket::OnPauseElapsed);
@@ -82,6 +82,10 @@ void CServerSocket::incomingConnection(qintptr nDescriptor)
 void CServerSocket::AcceptClient(qintptr nDescriptor)
 {
     auto* pSocket = new CClientSocket(this, &m_arena, nDescriptor, m_limits);
+    if (!pSocket->IsUsable()) {
+        delete pSocket; // closes the descriptor; nothing refers to it yet
+        return;
+    }
     pSocket->setParent(this);
     if (m_nMaxClients != -1 && GetClientCount() >= m_nMaxClients) {
         pSocket->SendData(ServerMessage(COM_CLOSED, 0, LoadWireString(IDS_MAX_CLIENTS_REACHED)));
@@ -223,8 +227,8 @@ void CServerSocket::Chat(const CComData& msg, CClientSocket* pSocket)
     if (msg.m_strName != RegisteredName(pSocket))
         return;
     const std::time_t t = Now();
-    if (m_pFrame)
-        m_pFrame->ShowClientEvent(t, msg.m_strName, msg.m_nIcon, msg.m_strText);
+    if (m_pRoutes)
+        m_pRoutes->ShowClientEvent(t, msg.m_strName, msg.m_nIcon, msg.m_strText);
     Broadcast(t, msg, pSocket);
 }
 
@@ -232,8 +236,8 @@ void CServerSocket::Private(const CComData& msg, CClientSocket* pSocket)
 {
     if (msg.m_strName != RegisteredName(pSocket))
         return;
-    if (m_pFrame)
-        m_pFrame->ShowClientEvent(Now(), msg.m_strName, msg.m_nIcon, msg.m_strText);
+    if (m_pRoutes)
+        m_pRoutes->ShowClientEvent(Now(), msg.m_strName, msg.m_nIcon, msg.m_strText);
     ForwardPrivate(msg);
 }
 
@@ -537,8 +541,8 @@ void CServerSocket::AddHistory(CClientRecord& record, std::time_t tTime, const Q
 
 void CServerSocket::ShowServerEvent(const QByteArray& strName, int nIcon, const QByteArray& strText)
 {
-    if (m_pFrame)
-        m_pFrame->ShowServerEvent(Now(), strName, nIcon, strText);
+    if (m_pRoutes)
+        m_pRoutes->ShowServerEvent(Now(), strName, nIcon, strText);
 }
 
 UserSnapshots CServerSocket::Users() const
@@ -562,6 +566,6 @@ QObject* CServerSocket::ClosingParent() const
 
 void CServerSocket::RefreshUsers()
 {
-    if (m_pFrame)
-        m_pFrame->RefreshUsers(Users());
+    if (m_pRoutes)
+        m_pRoutes->RefreshUsers(Users());
 }

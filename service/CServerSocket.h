@@ -35,7 +35,7 @@ public:
 
     // Closed connections are kept by pClosing until their last bytes have left; without one
     // the application object keeps them.
-    explicit CServerSocket(IServiceRoutes* pFrame, SServiceLimits limits = {},
+    explicit CServerSocket(IServiceRoutes* pRoutes, SServiceLimits limits = {},
                            CClosingConnections* pClosing = nullptr);
     ~CServerSocket() override;
 
@@ -112,7 +112,7 @@ private:
     void ShowServerEvent(const QByteArray& strName, int nIcon, const QByteArray& strText);
     void RefreshUsers();
 
-    IServiceRoutes* m_pFrame;
+    IServiceRoutes* m_pRoutes;
     SServiceLimits m_limits;
     CClosingConnections* m_pClosing;
     int m_nMaxClients = -1;

@@ -2,6 +2,7 @@
 // settings, start and stop with their lines, and the wait for closing connections.
 #include "platform/CSettingsStore.h"
 #include "service/CChatService.h"
+#include "service/CClientSocket.h"
 #include "tests/service/ExchangeFixture.h"
 
 #include <QRandomGenerator>
@@ -11,6 +12,7 @@
 
 #include <limits>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -185,4 +187,21 @@ TEST(ChatService, StopClosesEveryConnectionThenDrains)
     }
     EXPECT_TRUE(PumpUntil([&] { return service.IsDrained(); }));
     EXPECT_EQ(drained.count(), 1);
+}
+
+TEST(ChatService, AConnectionThatCannotBeMadeNonBlockingIsRefused)
+{
+    CTurnArena arena;
+    // A pipe is no socket: it can be made non-blocking; the socket options fail and are only
+    // reported.
+    int arrPipe[2] = {-1, -1};
+    ASSERT_EQ(::pipe(arrPipe), 0);
+    {
+        const CClientSocket pipeEnd(nullptr, &arena, arrPipe[0], {});
+        EXPECT_TRUE(pipeEnd.IsUsable());
+    } // closes arrPipe[0]
+    ::close(arrPipe[1]);
+    // A descriptor that is not open cannot.
+    const CClientSocket closed(nullptr, &arena, 1 << 20, {});
+    EXPECT_FALSE(closed.IsUsable());
 }
