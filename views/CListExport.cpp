@@ -4,11 +4,15 @@
 #include "platform/CodePage.h"
 #include "platform/StringIds.h"
 #include "platform/TextFormat.h"
+#include "views/CNameOnlyIconProvider.h"
 #include "views/ViewStringIds.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
@@ -52,7 +56,8 @@ CListExport::EResult CListExport::SaveAs(const IListSource& source, const FileLa
     }
 
     SSaveRequest request;
-    request.m_strInitialPath = m_strRememberedPath;
+    request.m_strInitialPath =
+        m_strRememberedPath.isEmpty() ? DocumentsFolder() : m_strRememberedPath;
     request.m_lstFilters = DialogFilters(LoadString(IDS_TEXT_FILTER));
     request.m_strDefaultSuffix = DefaultSuffix(LoadString(IDS_DEFAULT_EXTENSION));
     const QString strPath =
@@ -178,17 +183,37 @@ CListExport::EResult CListExport::WriteFile(const QString& strPath, const QByteA
     return bWritten && file.error() == QFileDevice::NoError ? EResult::Saved : EResult::WriteFailed;
 }
 
+QString CListExport::DocumentsFolder()
+{
+    const QString strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return strFolder.isEmpty() || !QDir(strFolder).exists() ? QDir::homePath() : strFolder;
+}
+
+std::unique_ptr<QFileDialog> CListExport::MakeSaveDialog(const SSaveRequest& request,
+                                                         QWidget* pParent)
+{
+    auto pDialog = std::make_unique<QFileDialog>(pParent);
+    // Qt's own dialog, so that its icons come from names only (a desktop's native dialog
+    // brings its own type guessing).
+    pDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    static CNameOnlyIconProvider s_provider;
+    pDialog->setIconProvider(&s_provider);
+    pDialog->setAcceptMode(QFileDialog::AcceptSave);
+    pDialog->setFileMode(QFileDialog::AnyFile);
+    pDialog->setOption(QFileDialog::DontConfirmOverwrite, false);
+    pDialog->setNameFilters(request.m_lstFilters);
+    pDialog->setDefaultSuffix(request.m_strDefaultSuffix);
+    if (QFileInfo(request.m_strInitialPath).isDir())
+        pDialog->setDirectory(request.m_strInitialPath);
+    else if (!request.m_strInitialPath.isEmpty())
+        pDialog->selectFile(request.m_strInitialPath);
+    return pDialog;
+}
+
 QString CListExport::RunSaveDialog(const SSaveRequest& request, QWidget* pParent) const
 {
-    QFileDialog dialog(pParent);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
-    dialog.setNameFilters(request.m_lstFilters);
-    dialog.setDefaultSuffix(request.m_strDefaultSuffix);
-    if (!request.m_strInitialPath.isEmpty())
-        dialog.selectFile(request.m_strInitialPath);
-    if (dialog.exec() != QDialog::Accepted)
+    const std::unique_ptr<QFileDialog> pDialog = MakeSaveDialog(request, pParent);
+    if (pDialog->exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().value(0);
+    return pDialog->selectedFiles().value(0);
 }

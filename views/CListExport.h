@@ -8,7 +8,9 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
+class QFileDialog;
 class QWidget;
 
 // Save As of a list view: writes the rows of the list into a text file the operator chooses.
@@ -26,7 +28,7 @@ public:
     // What the save dialog is given.
     struct SSaveRequest
     {
-        QString m_strInitialPath;   // the remembered path, empty at first
+        QString m_strInitialPath;   // the remembered path, at first the documents folder
         QStringList m_lstFilters;   // "Text Files (*.txt)", "All Files (*)"
         QString m_strDefaultSuffix; // "Txt"
     };
@@ -68,6 +70,12 @@ public:
     static QStringList DialogFilters(const QString& strFilterString);
     // The suffix the dialog appends to a name without one, from a text such as "*.Txt".
     static QString DefaultSuffix(const QString& strDefaultExtension);
+    // Where the first Save As and the first print to a file start: the documents folder, or
+    // the home folder where there is none.
+    static QString DocumentsFolder();
+    // The save dialog as the command opens it, for the given request.
+    static std::unique_ptr<QFileDialog> MakeSaveDialog(const SSaveRequest& request,
+                                                       QWidget* pParent);
     // Creates or empties the file and writes the bytes; reports how it went.
     static EResult WriteFile(const QString& strPath, const QByteArray& bytes);
 

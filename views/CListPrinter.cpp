@@ -1,5 +1,7 @@
 #include "views/CListPrinter.h"
 
+#include "views/CListExport.h"
+
 #include "platform/CResourceModule.h"
 #include "platform/StringIds.h"
 #include "platform/TextFormat.h"
@@ -417,10 +419,7 @@ QString CListPrinter::DefaultPdfPath(const QString& strListTitle)
     strName.replace(s_reUnsafe, QStringLiteral("_"));
     if (strName.isEmpty())
         strName = LoadString(IDS_APP_TITLE).trimmed();
-    QString strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (strFolder.isEmpty() || !QDir(strFolder).exists())
-        strFolder = QDir::homePath();
-    return QDir(strFolder).filePath(strName + QStringLiteral(".pdf"));
+    return QDir(CListExport::DocumentsFolder()).filePath(strName + QStringLiteral(".pdf"));
 }
 
 QString CListPrinter::FooterText(std::time_t tTime)

@@ -5,6 +5,7 @@
 
 #include "platform/CResourceModule.h"
 #include "views/CListExport.h"
+#include "views/CListPrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -189,7 +192,10 @@ TEST_F(ListExportCommand, SavesAndOffersTheChosenPathNextTime)
     EXPECT_TRUE(m_arrMessages.empty());
 
     ASSERT_EQ(m_arrRequests.size(), 2u);
-    EXPECT_EQ(m_arrRequests[0].m_strInitialPath, "");
+    // The first dialog starts where the first print to a file is proposed.
+    EXPECT_EQ(m_arrRequests[0].m_strInitialPath, CListExport::DocumentsFolder());
+    EXPECT_EQ(QFileInfo(CListPrinter::DefaultPdfPath(QStringLiteral("Users"))).absolutePath(),
+              CListExport::DocumentsFolder());
     EXPECT_EQ(m_arrRequests[1].m_strInitialPath, strPath);
     EXPECT_EQ(m_arrRequests[0].m_lstFilters, QStringList({"Text Files (*.txt)", "All Files (*)"}));
     EXPECT_EQ(m_arrRequests[0].m_strDefaultSuffix, "Txt");
@@ -229,6 +235,42 @@ TEST_F(ListExportCommand, PlatformDialogGetsFiltersSuffixAndRememberedPath)
     EXPECT_EQ(Save(m_log), CListExport::EResult::Saved);
     EXPECT_EQ(strOffered, strSaved);
     EXPECT_TRUE(m_arrMessages.empty());
+}
+
+TEST(ListExportDialog, OpensWhereItIsToldAndClosesAgain)
+{
+    struct SCase
+    {
+        const char* m_pszName;
+        QString m_strInitialPath;
+        QString m_strFolder;
+    };
+    // A folder whose files block a reader (/proc/kmsg) must not hold the dialog up.
+    const SCase arrCases[] = {
+        {"first time", CListExport::DocumentsFolder(), CListExport::DocumentsFolder()},
+        {"after a failed save into /proc", QStringLiteral("/proc/velinto.txt"),
+         QStringLiteral("/proc")},
+    };
+    for (const SCase& c : arrCases) {
+        SCOPED_TRACE(c.m_pszName);
+        CListExport::SSaveRequest request;
+        request.m_strInitialPath = c.m_strInitialPath;
+        const std::unique_ptr<QFileDialog> pDialog = CListExport::MakeSaveDialog(request, nullptr);
+        EXPECT_EQ(QFileInfo(pDialog->directory().absolutePath()).canonicalFilePath(),
+                  QFileInfo(c.m_strFolder).canonicalFilePath());
+        bool bLoaded = false;
+        auto* pModel = pDialog->findChild<QFileSystemModel*>();
+        ASSERT_NE(pModel, nullptr);
+        QObject::connect(pModel, &QFileSystemModel::directoryLoaded, [&] { bLoaded = true; });
+        pDialog->show();
+        for (int i = 0; i < 200 && !bLoaded; ++i)
+            QTest::qWait(10);
+        // Every row's type, as the detail view shows it.
+        const QModelIndex root = pModel->index(pDialog->directory().absolutePath());
+        for (int nRow = 0; nRow < pModel->rowCount(root); ++nRow)
+            pModel->type(pModel->index(nRow, 0, root));
+        pDialog->reject();
+    }
 }
 
 TEST_F(ListExportCommand, FileThatCannotBeCreatedIsReportedWithItsPath)
