@@ -14,6 +14,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <sys/socket.h>
 
 namespace {
 
@@ -70,7 +71,9 @@ bool CServerSocket::StartListening(quint16 nPort, int nMaxClients)
     m_nMaxClients = nMaxClients;
     if (!m_lstClients.empty())
         CloseAll();
-    setListenBacklogSize(kListenBacklog);
+    // The system's maximum: a storm of connection attempts must not overflow the backlog
+    // while the server is busy sending user lists.
+    setListenBacklogSize(SOMAXCONN);
     return listen(QHostAddress::AnyIPv4, nPort);
 }
 
@@ -148,9 +151,14 @@ bool CServerSocket::IsNameTaken(const CComData& msg, const CClientSocket* pSocke
 {
     if (ScreenName::IsLookAlike(msg.m_strName, ServerName()))
         return true;
-    return std::any_of(m_lstClients.begin(), m_lstClients.end(), [&](const auto& pRecord) {
-        return pRecord->m_pSocket != pSocket && pRecord->m_strName == msg.m_strName;
-    });
+    const CClientRecord* pHolder = FindByName(msg.m_strName);
+    if (msg.m_strName.isEmpty()) {
+        // Every entry that has not signed in has the empty name.
+        return std::any_of(m_lstClients.begin(), m_lstClients.end(), [&](const auto& pRecord) {
+            return pRecord->m_pSocket != pSocket && pRecord->m_strName.isEmpty();
+        });
+    }
+    return pHolder && pHolder->m_pSocket != pSocket;
 }
 
 bool CServerSocket::AllowSignIn(CClientRecord& record)
@@ -186,7 +194,7 @@ void CServerSocket::SignIn(const CComData& msg, CClientSocket* pSocket)
         return;
     }
     CClientRecord* pRecord = pSocket->m_pRecord;
-    pRecord->m_strName = msg.m_strName;
+    SetName(*pRecord, msg.m_strName);
     pRecord->m_nIcon = msg.m_nIcon;
     pSocket->SignedIn();
     pSocket->SendData(ServerMessage(COM_CHAT, -1, Formatted(IDS_WELCOME, msg.m_strName)));
@@ -341,6 +349,7 @@ void CServerSocket::CloseAll()
         Encode(ServerMessage(COM_CLOSED, -1, LoadWireString(IDS_CLOSED_BY_SERVER)));
     CClientList lstClients;
     lstClients.swap(m_lstClients);
+    m_hashByName.clear();
     m_nMessageCount = 0;
     for (auto& pRecord : lstClients) {
         pRecord->m_pSocket->SendSpan(span);
@@ -475,9 +484,11 @@ void CServerSocket::Pause(std::function<void()> action)
     if (m_bPaused)
         return;
     m_bPaused = true;
-    // New connections are still accepted and greeted; only their input waits.
-    FlushAll(); // what came before the pause leaves before it
+    // New connections are still accepted and greeted; only their input waits. The pause runs
+    // while what came before it leaves: a large user list drains during the next pause
+    // instead of before it.
     m_timerPause.start(kPauseMs);
+    FlushAll();
 }
 
 void CServerSocket::OnPauseElapsed()
@@ -486,8 +497,8 @@ void CServerSocket::OnPauseElapsed()
     m_queueAfterPause.pop_front();
     action();
     if (!m_queueAfterPause.empty()) {
-        FlushAll();
         m_timerPause.start(kPauseMs);
+        FlushAll();
         return;
     }
     m_bPaused = false;
@@ -514,17 +525,33 @@ std::unique_ptr<CClientRecord> CServerSocket::Unlink(const CClientSocket* pSocke
         return nullptr;
     std::unique_ptr<CClientRecord> pRecord = std::move(*it);
     m_lstClients.erase(it);
+    if (const auto itName = m_hashByName.constFind(pRecord->m_strName);
+        itName != m_hashByName.cend() && itName.value() == pRecord.get())
+        m_hashByName.erase(itName);
     m_nMessageCount -= static_cast<int>(pRecord->m_lstMessages.size());
     return pRecord;
 }
 
 CClientRecord* CServerSocket::FindByName(const QByteArray& strName) const
 {
+    if (!strName.isEmpty())
+        return m_hashByName.value(strName, nullptr);
+    // The empty name is not indexed: it is the name of every entry not signed in yet.
     for (const auto& pRecord : m_lstClients) {
-        if (pRecord->m_strName == strName)
+        if (pRecord->m_strName.isEmpty())
             return pRecord.get();
     }
     return nullptr;
+}
+
+void CServerSocket::SetName(CClientRecord& record, const QByteArray& strName)
+{
+    if (const auto it = m_hashByName.constFind(record.m_strName);
+        it != m_hashByName.cend() && it.value() == &record)
+        m_hashByName.erase(it);
+    record.m_strName = strName;
+    if (!strName.isEmpty())
+        m_hashByName.insert(strName, &record);
 }
 
 const QByteArray& CServerSocket::RegisteredName(const CClientSocket* pSocket) const

@@ -6,6 +6,7 @@
 #include "service/SServiceLimits.h"
 #include "service/SUserSnapshot.h"
 
+#include <QHash>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -72,9 +73,6 @@ public:
 
     static constexpr int kPauseMs = 10;
     static constexpr qint64 kSignInWindowMs = 1000;
-    // Connection attempts the kernel holds while the server is busy or paused; a backlog of
-    // only a few drops attempts that arrive together.
-    static constexpr int kListenBacklog = 128;
 
 protected:
     void incomingConnection(qintptr nDescriptor) override;
@@ -106,7 +104,10 @@ private:
     void ResumeInput();
 
     std::unique_ptr<CClientRecord> Unlink(const CClientSocket* pSocket);
+    // The entry signed in under the name: an index lookup, not a scan of the registry.
     CClientRecord* FindByName(const QByteArray& strName) const;
+    // Gives the entry its screen name and keeps the index by name in step.
+    void SetName(CClientRecord& record, const QByteArray& strName);
     const QByteArray& RegisteredName(const CClientSocket* pSocket) const;
     void AddHistory(CClientRecord& record, std::time_t tTime, const QByteArray& strText);
     void ShowServerEvent(const QByteArray& strName, int nIcon, const QByteArray& strText);
@@ -117,6 +118,7 @@ private:
     CClosingConnections* m_pClosing;
     int m_nMaxClients = -1;
     CClientList m_lstClients;
+    QHash<QByteArray, CClientRecord*> m_hashByName; // signed-in entries by screen name
     int m_nMessageCount = 0;
 
     CTurnArena m_arena;

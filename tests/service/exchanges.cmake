@@ -7,6 +7,7 @@ add_executable(test_exchanges
     ${CMAKE_CURRENT_LIST_DIR}/test_badinput.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_chatservice.cpp
     ${CMAKE_CURRENT_LIST_DIR}/test_hostile.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/test_nameindex.cpp
     $<TARGET_OBJECTS:velinto_resources_en>)
 target_link_libraries(test_exchanges PRIVATE velinto_service GTest::gtest Qt6::Test)
 gtest_discover_tests(test_exchanges
