@@ -65,7 +65,9 @@ TEST_F(ChatTerminalTest, EditingKeysSendExactlyTheEditedLine)
 {
     ASSERT_TRUE(StartServer());
     auto pBob = SignIn(QStringLiteral("bob"));
-    auto pCarol = StartTerminal();
+    // In the C locale too, which a user's environment may well leave: the terminal still
+    // speaks UTF-8 and keys move over characters, not bytes.
+    auto pCarol = StartTerminal({}, {QStringLiteral("LC_ALL=C")});
     const SEditCase cases[] = {
         {"ArrowsInsideTheLine",
          "helo wrld" + Repeat(kLeft, 3) + "o" + "\x1b[H" + Repeat(kRight, 3) + "l", "hello world"},

@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <langinfo.h>
 #include <unistd.h>
 #include <utility>
 
@@ -52,6 +54,14 @@ QString CReadlineConsole::DefaultHistoryFile()
 void CReadlineConsole::Start()
 {
     g_pConsole = this;
+    // The program reads and writes UTF-8 whatever the locale says; readline moves over
+    // characters, not bytes, only in a UTF-8 locale, and it takes its locale from the
+    // environment when it starts.
+    std::setlocale(LC_CTYPE, "");
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0) {
+        qputenv(qEnvironmentVariableIsEmpty("LC_ALL") ? "LC_CTYPE" : "LC_ALL", "C.UTF-8");
+        std::setlocale(LC_CTYPE, "C.UTF-8");
+    }
     // Signals stay with the program (it signs out on Ctrl-C and redraws on SIGWINCH itself).
     rl_catch_signals = 0;
     rl_catch_sigwinch = 0;
