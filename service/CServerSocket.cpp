@@ -12,8 +12,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QPointer>
+#include <QSocketNotifier>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/resource.h>
 #include <sys/socket.h>
 
 namespace {
@@ -48,6 +51,16 @@ CComData ServerMessage(qint32 nType, qint32 nIcon, QByteArray strText)
     return CComData(nType, ServerName(), nIcon, std::move(strText));
 }
 
+// Every connection costs a descriptor: allow as many as the system lets this process have.
+void RaiseDescriptorLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 } // namespace
 
 CServerSocket::CServerSocket(IServiceRoutes* pRoutes, SServiceLimits limits,
@@ -56,11 +69,18 @@ CServerSocket::CServerSocket(IServiceRoutes* pRoutes, SServiceLimits limits,
 {
     m_timerPause.setSingleShot(true);
     connect(&m_timerPause, &QTimer::timeout, this, &CServerSocket::OnPauseElapsed);
+    m_timerAcceptRetry.setSingleShot(true);
+    connect(&m_timerAcceptRetry, &QTimer::timeout, this, [this] {
+        if (m_pAcceptNotifier)
+            m_pAcceptNotifier->setEnabled(true);
+    });
 }
 
 CServerSocket::~CServerSocket()
 {
     m_timerPause.stop();
+    m_timerAcceptRetry.stop();
+    delete std::exchange(m_pAcceptNotifier, nullptr);
     CloseAll();
     RefreshUsers();
     close();
@@ -71,15 +91,49 @@ bool CServerSocket::StartListening(quint16 nPort, int nMaxClients)
     m_nMaxClients = nMaxClients;
     if (!m_lstClients.empty())
         CloseAll();
+    RaiseDescriptorLimit();
     // The system's maximum: a storm of connection attempts must not overflow the backlog
     // while the server is busy sending user lists.
     setListenBacklogSize(SOMAXCONN);
-    return listen(QHostAddress::AnyIPv4, nPort);
+    if (!listen(QHostAddress::AnyIPv4, nPort))
+        return false;
+    // Accepting is ours: QTcpServer would retry a failing accept on every loop turn.
+    pauseAccepting();
+    m_pAcceptNotifier = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
+    connect(m_pAcceptNotifier, &QSocketNotifier::activated, this, &CServerSocket::OnAcceptReady);
+    return true;
 }
 
 void CServerSocket::incomingConnection(qintptr nDescriptor)
 {
     AcceptClient(nDescriptor);
+}
+
+void CServerSocket::OnAcceptReady()
+{
+    const int fd = static_cast<int>(socketDescriptor());
+    // A batch per notification, so a connect storm cannot starve the connections' input.
+    for (int i = 0; i < kAcceptBatch; ++i) {
+        const int nAccepted = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (nAccepted >= 0) {
+            m_bAcceptFailed = false;
+            AcceptClient(nAccepted);
+            continue;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // Out of descriptors or memory. The waiting connection keeps the socket readable, so
+        // trying again at once would only spin: rest, then try again.
+        if (!m_bAcceptFailed) {
+            m_bAcceptFailed = true;
+            ShowServerEvent(ServerName(), -1, LoadWireString(IDS_OUT_OF_DESCRIPTORS));
+        }
+        m_pAcceptNotifier->setEnabled(false);
+        m_timerAcceptRetry.start(kAcceptRetryMs);
+        return;
+    }
 }
 
 void CServerSocket::AcceptClient(qintptr nDescriptor)

@@ -15,6 +15,7 @@
 
 class CClientSocket;
 class CClosingConnections;
+class QSocketNotifier;
 class IServiceRoutes;
 
 // The listening socket of the running server and the registry of its connections, oldest
@@ -73,12 +74,17 @@ public:
 
     static constexpr int kPauseMs = 10;
     static constexpr qint64 kSignInWindowMs = 1000;
+    // How long accepting rests after it failed.
+    static constexpr int kAcceptRetryMs = 250;
+    static constexpr int kAcceptBatch = 64;
 
 protected:
     void incomingConnection(qintptr nDescriptor) override;
 
 private:
     void AcceptClient(qintptr nDescriptor);
+    // Accepts what is waiting; when that fails for lack of descriptors, rests a moment.
+    void OnAcceptReady();
     void Dispatch(CClientSocket* pSocket, const CComData& msg);
     bool IsNameTaken(const CComData& msg, const CClientSocket* pSocket) const;
     // Records a sign-in of the entry; false when it passes the entry's rate bound.
@@ -126,6 +132,10 @@ private:
     bool m_bFlushPosted = false;
     std::vector<std::pair<CClientSocket*, EDrop>> m_vecDrops;
     bool m_bDropsPosted = false;
+
+    QSocketNotifier* m_pAcceptNotifier = nullptr;
+    QTimer m_timerAcceptRetry;
+    bool m_bAcceptFailed = false; // logged once until an accept succeeds again
 
     bool m_bPaused = false;
     QTimer m_timerPause;

@@ -5,6 +5,14 @@
 #include "tests/service/ExchangeFixture.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 using namespace Expect;
 
@@ -301,4 +309,103 @@ TEST_F(CExchangeTest, SilentConnectionsGiveBackTheirPlaces)
     EXPECT_TRUE(WaitForClientCount(1));
     auto pBob = Join("Bob", 2);
     ExpectPairTalks(*pAlice, *pBob);
+}
+
+namespace {
+
+// Restores the descriptor limit of the test process when it goes.
+class CDescriptorLimit
+{
+public:
+    CDescriptorLimit() { ::getrlimit(RLIMIT_NOFILE, &m_saved); }
+    ~CDescriptorLimit()
+    {
+        for (int fd : m_arrSpare)
+            ::close(fd);
+        ::setrlimit(RLIMIT_NOFILE, &m_saved);
+    }
+    const rlimit& Saved() const { return m_saved; }
+
+    // Lowers the soft limit a little above what is open, then takes every descriptor left
+    // but one.
+    bool ExhaustAllButOne()
+    {
+        int nHighest = 0;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            nHighest = std::max(nHighest, std::stoi(entry.path().filename().string()));
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = static_cast<rlim_t>(nHighest) + 16;
+        if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0)
+            return false;
+        // Lower descriptors may be free too: take them all (at most the limit's worth).
+        for (rlim_t i = 0; i < lowered.rlim_cur; ++i) {
+            const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (fd < 0)
+                break;
+            m_arrSpare.push_back(fd);
+        }
+        if (m_arrSpare.empty())
+            return false;
+        ::close(m_arrSpare.back());
+        m_arrSpare.pop_back();
+        return true;
+    }
+    void FreeAll()
+    {
+        for (int fd : m_arrSpare)
+            ::close(fd);
+        m_arrSpare.clear();
+    }
+
+private:
+    rlimit m_saved{};
+    std::vector<int> m_arrSpare;
+};
+
+double ProcessCpuMs()
+{
+    timespec ts{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+} // namespace
+
+// Out of descriptors, the listener says so once, rests instead of spinning on the waiting
+// connection, and greets it once descriptors are free again; connected users keep talking.
+TEST_F(CExchangeTest, DescriptorExhaustionIsLoggedOnceWithoutSpinning)
+{
+    CDescriptorLimit limit;
+    StartServer();
+    rlimit raised{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &raised), 0);
+    EXPECT_EQ(raised.rlim_cur, raised.rlim_max); // raised at start
+    auto pAlice = Join("Alice", 1);
+    auto pBob = Join("Bob", 2);
+    const std::size_t nMark = Mark();
+
+    ASSERT_TRUE(limit.ExhaustAllButOne());
+    CTestClient carol(m_nPort); // takes the last descriptor; the server has none to accept it
+    ASSERT_TRUE(carol.IsConnected());
+    // Only the server's events: a listener that spins keeps this loop from ever sleeping.
+    const double nCpuBefore = ProcessCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    QEventLoop loop;
+    QTimer::singleShot(600, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double nCpuMs = ProcessCpuMs() - nCpuBefore;
+    EXPECT_LT(nCpuMs, 0.5 * static_cast<double>(wall.elapsed())) << "the listener spins";
+    EXPECT_EQ(carol.Queued(), 0);
+    EXPECT_EQ(
+        LinesSince(nMark),
+        std::vector<SLogLine>{ServerLine(
+            "Server", -1, "Out of file descriptors: new connections wait until some are freed.")});
+    ExpectPairTalks(*pAlice, *pBob);
+
+    limit.FreeAll();
+    EXPECT_EQ(carol.Next(), Greeting());
+    m_vecMembers.push_back({&carol, {}, 0});
+    SignIn(carol, "Carol", 3);
+    Forget(carol);
 }
