@@ -278,11 +278,11 @@ TEST_F(ChatTerminalTest, HistoryFileStaysBounded)
     }
     ASSERT_TRUE(history.open(QIODevice::ReadOnly));
     const QList<QByteArray> lstLines = history.readAll().split('\n');
-    // At most the bound (and the empty piece after the last line end), the newest kept.
-    EXPECT_LE(lstLines.size(), 1001);
-    EXPECT_GE(lstLines.size(), 900);
-    EXPECT_EQ(lstLines.value(lstLines.size() - 2), QByteArray("/quit"));
-    EXPECT_EQ(lstLines.value(lstLines.size() - 3), QByteArray("new line"));
+    // The newest lines up to the bound: 998 of the old ones and the two of this session.
+    ASSERT_EQ(lstLines.size(), 1001) << "lines, and the empty piece after the last line end";
+    EXPECT_EQ(lstLines.first(), QByteArray("old 502"));
+    EXPECT_EQ(lstLines[998], QByteArray("new line"));
+    EXPECT_EQ(lstLines[999], QByteArray("/quit"));
 }
 
 TEST_F(ChatTerminalTest, CtrlCSignsOutAndLeavesTheTerminalClean)
