@@ -60,7 +60,7 @@ CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
     m_fnConfirmStop = [this](int nClients) {
         const QString strText =
             TextFormat::Fill(LoadString(IDS_STOP_QUESTION), {QString::number(nClients)});
-        return QMessageBox::question(this, LoadString(IDS_APP_TITLE), strText,
+        return QMessageBox::question(this, CResourceModule::Default().String(IDS_APP_NAME), strText,
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     m_fnShowError = [this](const QString& strText) {

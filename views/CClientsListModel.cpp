@@ -2,6 +2,9 @@
 
 #include "platform/CodePage.h"
 
+#include <QCollator>
+#include <QLocale>
+
 #include <algorithm>
 #include <array>
 
@@ -9,12 +12,26 @@ namespace {
 
 constexpr std::array<int, 1> kTitleIds = {32852}; // "Users"
 
-// Names compare without regard to letter case first, so "bob" sits next to "Bob"; the
-// case-sensitive order only breaks ties.
+QLocale SortLocale()
+{
+    // A desktop without a language (the C locale) would compare code points and put every
+    // accented letter after "z"; it sorts as English does instead.
+    const QLocale locale;
+    return locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
+}
+
+// Names sort as the desktop's language orders words ("émile" between "Bob" and "Zack"),
+// without regard to letter case first, so "bob" sits next to "Bob"; the case-sensitive order
+// (upper case first) only breaks ties.
 bool NameLess(const QString& strLeft, const QString& strRight)
 {
-    const int nOrder = strLeft.compare(strRight, Qt::CaseInsensitive);
-    return nOrder != 0 ? nOrder < 0 : strLeft.compare(strRight, Qt::CaseSensitive) < 0;
+    static const QCollator s_caseless = [] {
+        QCollator collator(SortLocale());
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        return collator;
+    }();
+    const int nOrder = s_caseless.compare(strLeft, strRight);
+    return nOrder != 0 ? nOrder < 0 : strLeft < strRight;
 }
 
 // The image list: the ten avatars, by icon index.

@@ -33,8 +33,8 @@ CClientsListView::CClientsListView(const IconProvider& fnIcons, QWidget* pParent
     connect(m_pCommands, &CCommandSet::commandTriggered, this, &CClientsListView::OnCommand);
 
     m_fnConfirmKick = [this](const QString& strQuestion) {
-        return QMessageBox::warning(this, LoadString(IDS_APP_TITLE), strQuestion,
-                                    QMessageBox::Yes | QMessageBox::No,
+        return QMessageBox::warning(this, CResourceModule::Default().String(IDS_APP_NAME),
+                                    strQuestion, QMessageBox::Yes | QMessageBox::No,
                                     QMessageBox::No) == QMessageBox::Yes;
     };
     m_fnPopupMenu = [](QMenu& menu, const QPoint& ptGlobal) { menu.exec(ptGlobal); };

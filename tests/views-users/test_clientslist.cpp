@@ -150,6 +150,13 @@ TEST_F(ClientsList, HeaderClickFlipsTheOrder)
     EXPECT_EQ(Rows(), (QStringList{"", "alice", "Bob", "bob", "carol"}));
 }
 
+TEST_F(ClientsList, AccentedNamesSortAmongTheOthers)
+{
+    Refresh({"zo\xE9", "\xC9lodie", "alice", "Zack", "\xE9mile", "Bob"}); // Windows-1252
+    EXPECT_EQ(Rows(), (QStringList{"alice", "Bob", QStringLiteral(u"Élodie"),
+                                   QStringLiteral(u"émile"), "Zack", QStringLiteral(u"zoé")}));
+}
+
 TEST_F(ClientsList, HeaderClickWhileStoppedOnlyChangesTheNextRefresh)
 {
     Refresh({"alice", "bob"});
