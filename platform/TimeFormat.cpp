@@ -2,7 +2,7 @@
 
 #include "platform/CResourceModule.h"
 #include "platform/CodePage.h"
-#include "platform/StringIds.h"
+#include "platform/ResourceIds.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 
 #include "platform/CResourceModule.h"
 #include "platform/CSettingsStore.h"
-#include "platform/StringIds.h"
+#include "platform/ResourceIds.h"
 #include "platform/TextFormat.h"
 #include "service/CClientSocket.h"
 #include "service/IServiceRoutes.h"

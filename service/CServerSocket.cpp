@@ -1,7 +1,7 @@
 #include "service/CServerSocket.h"
 
 #include "platform/CResourceModule.h"
-#include "platform/StringIds.h"
+#include "platform/ResourceIds.h"
 #include "platform/TextFormat.h"
 #include "platform/TimeFormat.h"
 #include "service/CClientSocket.h"

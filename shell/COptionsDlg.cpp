@@ -2,7 +2,7 @@
 
 #include "platform/CResourceModule.h"
 #include "platform/CSettingsStore.h"
-#include "platform/StringIds.h"
+#include "platform/ResourceIds.h"
 #include "platform/gui/CDialogBuilder.h"
 
 #include <QApplication>
@@ -15,9 +15,7 @@
 
 namespace {
 
-constexpr int kTemplate = 140;
 constexpr int kIdClose = 2;
-constexpr int kIdsShortcutDescription = 32920;
 
 const SSettingInt& SettingOf(int nId)
 {
@@ -38,7 +36,7 @@ const SSettingInt& SettingOf(int nId)
 COptionsDlg::COptionsDlg(CSettingsStore& settings, QWidget* pParent)
     : QDialog(pParent), m_settings(settings)
 {
-    const auto controls = CDialogBuilder::Build(this, kTemplate, CResourceModule::Current());
+    const auto controls = CDialogBuilder::Build(this, IDD_OPTIONS, CResourceModule::Current());
     if (!controls)
         return;
     for (int nId : {IdNoSplash, IdTray, IdMenuShortcut, IdDesktopShortcut}) {
@@ -95,6 +93,6 @@ void COptionsDlg::UpdateShortcut(bool bCreate, CShortcutWriter::EFolder eFolder)
         return;
     }
     const CShortcutWriter::SLinkInfo info{QApplication::applicationFilePath(),
-                                          LoadString(kIdsShortcutDescription), ShortcutIconPath()};
+                                          LoadString(IDS_SHORTCUT_DESCRIPTION), ShortcutIconPath()};
     CShortcutWriter::SaveLink(strPath, strTitle, info);
 }

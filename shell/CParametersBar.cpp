@@ -2,6 +2,7 @@
 
 #include "platform/CResourceModule.h"
 #include "platform/CSettingsStore.h"
+#include "platform/ResourceIds.h"
 #include "platform/gui/CDialogBuilder.h"
 #include "platform/gui/CUpDownField.h"
 
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr int kTemplate = 103;
 constexpr int kIdPort = 1000;
 constexpr int kIdMax = 1002;
 constexpr int kIdCheck = 1004;
@@ -22,7 +22,7 @@ CParametersBar::CParametersBar(CSettingsStore& settings, QWidget* pParent)
 {
     setObjectName(QStringLiteral("ParametersBar"));
     auto* pPanel = new QWidget(this);
-    const auto controls = CDialogBuilder::Build(pPanel, kTemplate, CResourceModule::Default());
+    const auto controls = CDialogBuilder::Build(pPanel, IDD_PARAMETERS, CResourceModule::Default());
     addWidget(pPanel);
     if (!controls)
         return;

@@ -1,6 +1,7 @@
 #include "shell/CSendMessageDlg.h"
 
 #include "platform/CResourceModule.h"
+#include "platform/ResourceIds.h"
 #include "platform/gui/CDialogBuilder.h"
 
 #include <QLineEdit>
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr int kTemplate = 136;
 constexpr int kIdSend = 1;
 constexpr int kIdClose = 2;
 constexpr int kIdMessage = 1005;
@@ -17,7 +17,7 @@ constexpr int kIdMessage = 1005;
 
 CSendMessageDlg::CSendMessageDlg(QWidget* pParent) : QDialog(pParent)
 {
-    const auto controls = CDialogBuilder::Build(this, kTemplate, CResourceModule::Current());
+    const auto controls = CDialogBuilder::Build(this, IDD_SEND_MESSAGE, CResourceModule::Current());
     if (!controls)
         return;
     m_pEdit = qobject_cast<QLineEdit*>(controls->value(kIdMessage));

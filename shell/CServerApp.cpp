@@ -2,7 +2,7 @@
 
 #include "platform/CResourceModule.h"
 #include "platform/CSettingsStore.h"
-#include "platform/StringIds.h"
+#include "platform/ResourceIds.h"
 #include "platform/gui/CSingleInstance.h"
 #include "shell/CMainFrame.h"
 #include "shell/CSplashWnd.h"

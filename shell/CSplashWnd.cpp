@@ -1,5 +1,7 @@
 #include "shell/CSplashWnd.h"
 
+#include "platform/ResourceIds.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
@@ -24,7 +26,7 @@ CSplashWnd::CSplashWnd(QWidget* pParent)
 
 bool CSplashWnd::Create(int nMilliseconds)
 {
-    QSvgRenderer renderer(QStringLiteral(":/program/splash/147.svg"));
+    QSvgRenderer renderer(QStringLiteral(":/program/splash/%1.svg").arg(IDB_SPLASH));
     if (!renderer.isValid())
         return false;
     const qreal dpr = qApp->devicePixelRatio();
@@ -37,7 +39,7 @@ bool CSplashWnd::Create(int nMilliseconds)
     m_picture.setDevicePixelRatio(dpr);
 
     setFixedSize(kPictureSize);
-    QFile outline(QStringLiteral(":/program/splash/148.txt"));
+    QFile outline(QStringLiteral(":/program/splash/%1.txt").arg(IDR_SPLASH_OUTLINE));
     if (outline.open(QIODevice::ReadOnly)) {
         const QRegion region = ParseOutline(outline.readAll());
         if (!region.isEmpty())

@@ -2,9 +2,9 @@
 
 #include "platform/CResourceModule.h"
 #include "platform/CodePage.h"
+#include "platform/ResourceIds.h"
 #include "platform/TextFormat.h"
 #include "platform/TimeFormat.h"
-#include "shell/CommandIds.h"
 
 #include <QLabel>
 #include <QStatusBar>

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ResourceIds.h"
 #include "views/CReportModel.h"
 
 #include <array>
@@ -19,8 +20,10 @@ public:
         ColumnSession,
         ColumnCount
     };
-    static constexpr std::array<int, ColumnCount> kImageIds = {163, 161, 164, 162};
-    static constexpr std::array<int, ColumnCount> kTitleIds = {32853, 32889, 32855, 32854};
+    static constexpr std::array<int, ColumnCount> kImageIds = {
+        IDI_COLUMN_USER_IP, IDI_COLUMN_PORT, IDI_COLUMN_TOTAL_MESSAGES, IDI_COLUMN_SESSION_TIME};
+    static constexpr std::array<int, ColumnCount> kTitleIds = {
+        IDS_COLUMN_USER_IP, IDS_COLUMN_PORT, IDS_COLUMN_TOTAL_MESSAGES, IDS_COLUMN_SESSION_TIME};
 
     explicit CClientInfosModel(QObject* pParent = nullptr);
 

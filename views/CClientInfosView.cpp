@@ -1,15 +1,12 @@
 #include "views/CClientInfosView.h"
 
 #include "platform/CResourceModule.h"
+#include "platform/ResourceIds.h"
 #include "views/ColumnWidths.h"
-#include "views/ViewStringIds.h"
 
 #include <QMouseEvent>
 
 namespace {
-
-constexpr int kTabTitleId = 32847;      // "Client's"
-constexpr int kSessionFormatId = 32896; // "%D Days, %H:%M:%S"
 
 QString TwoDigits(qint64 nValue)
 {
@@ -19,7 +16,7 @@ QString TwoDigits(qint64 nValue)
 } // namespace
 
 CClientInfosView::CClientInfosView(const IconProvider& fnIcons, QWidget* pParent)
-    : CReportView(kTabTitleId, IDS_EMPTY_LIST, pParent), m_pModel(new CClientInfosModel(this))
+    : CReportView(IDS_CLIENTS_TAB, IDS_EMPTY_LIST, pParent), m_pModel(new CClientInfosModel(this))
 {
     m_fnNow = [] { return std::time(nullptr); };
     // The headings take their alignment from the model, column by column.
@@ -121,5 +118,5 @@ void CClientInfosView::mouseDoubleClickEvent(QMouseEvent* pEvent)
 
 QString CClientInfosView::SessionText() const
 {
-    return FormatSessionTime(LoadString(kSessionFormatId), m_nSessionTime);
+    return FormatSessionTime(LoadString(IDS_SESSION_FORMAT), m_nSessionTime);
 }

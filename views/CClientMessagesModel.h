@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ResourceIds.h"
 #include "views/CReportModel.h"
 
 #include <QByteArrayList>
@@ -19,8 +20,8 @@ public:
         ColumnMessage,
         ColumnCount
     };
-    static constexpr std::array<int, ColumnCount> kImageIds = {159, 160};
-    static constexpr std::array<int, ColumnCount> kTitleIds = {32850, 32851};
+    static constexpr std::array<int, ColumnCount> kImageIds = {IDI_COLUMN_TIME, IDI_COLUMN_MESSAGE};
+    static constexpr std::array<int, ColumnCount> kTitleIds = {IDS_COLUMN_TIME, IDS_COLUMN_MESSAGE};
     // An entry of this length or shorter has an empty text and is not shown.
     static constexpr qsizetype kShortestShown = 21;
 

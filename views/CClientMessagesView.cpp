@@ -1,17 +1,12 @@
 #include "views/CClientMessagesView.h"
 
+#include "platform/ResourceIds.h"
 #include "views/CClientsListView.h"
-#include "views/ViewStringIds.h"
-
-namespace {
-
-constexpr int kTabTitleId = 32847; // "Client's"
-
-} // namespace
 
 CClientMessagesView::CClientMessagesView(CSettingsStore& settings, const IconProvider& fnIcons,
                                          QWidget* pParent)
-    : CReportView(kTabTitleId, IDS_EMPTY_LIST, pParent), m_pModel(new CClientMessagesModel(this))
+    : CReportView(IDS_CLIENTS_TAB, IDS_EMPTY_LIST, pParent),
+      m_pModel(new CClientMessagesModel(this))
 {
     SetUpReport(m_pModel, fnIcons, kBuiltInWidths, {.m_bScrollPerPixel = true});
     KeepColumnWidths(settings, QString::fromLatin1(kSection));

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::array<int, 1> kTitleIds = {32852}; // "Users"
+constexpr std::array<int, 1> kTitleIds = {IDS_COLUMN_USERS};
 
 QLocale SortLocale()
 {
@@ -38,8 +38,8 @@ bool NameLess(const QString& strLeft, const QString& strRight)
 std::vector<int> AvatarIds()
 {
     std::vector<int> arrIds;
-    for (int i = 0; i < CClientsListModel::kAvatarCount; ++i)
-        arrIds.push_back(CClientsListModel::kFirstAvatarId + i);
+    for (int i = 0; i < kUserIconCount; ++i)
+        arrIds.push_back(IDI_USER_0 + i);
     return arrIds;
 }
 
@@ -83,7 +83,7 @@ QByteArray CClientsListModel::Name(int nRow) const
 
 int CClientsListModel::AvatarId(int nIcon)
 {
-    return nIcon >= 0 && nIcon < kAvatarCount ? kFirstAvatarId + nIcon : 0;
+    return nIcon >= 0 && nIcon < kUserIconCount ? IDI_USER_0 + nIcon : 0;
 }
 
 int CClientsListModel::rowCount(const QModelIndex& parent) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ResourceIds.h"
 #include "service/SUserSnapshot.h"
 #include "views/CReportModel.h"
 
@@ -11,9 +12,6 @@ class CClientsListModel : public CReportModel
 {
     Q_OBJECT
 public:
-    static constexpr int kFirstAvatarId = 149;
-    static constexpr int kAvatarCount = 10;
-
     explicit CClientsListModel(QObject* pParent = nullptr);
 
     // Replaces every row with the registry's entries, sorted by name in the given direction.

@@ -2,7 +2,7 @@
 
 #include "platform/CResourceModule.h"
 #include "platform/CodePage.h"
-#include "platform/StringIds.h"
+#include "platform/ResourceIds.h"
 #include "platform/TextFormat.h"
 #include "platform/gui/CCommandSet.h"
 #include "platform/gui/CMenuBuilder.h"
@@ -16,15 +16,11 @@
 
 namespace {
 
-constexpr int kTabTitleId = 32847;  // "Client's"
-constexpr int kEmptyListId = 32888; // "Empty from client's"
-constexpr int kKickQuestionId = 32900;
-
 } // namespace
 
 CClientsListView::CClientsListView(const IconProvider& fnIcons, QWidget* pParent)
-    : CReportView(kTabTitleId, kEmptyListId, pParent), m_pModel(new CClientsListModel(this)),
-      m_pCommands(new CCommandSet(this))
+    : CReportView(IDS_CLIENTS_TAB, IDS_EMPTY_CLIENTS, pParent),
+      m_pModel(new CClientsListModel(this)), m_pCommands(new CCommandSet(this))
 {
     // A click on the heading reverses the order.
     SetUpReport(m_pModel, fnIcons, {&kBuiltInWidth, 1}, {.m_bClickableHeader = true});
@@ -124,7 +120,7 @@ void CClientsListView::OnContextMenu(const QPoint& ptGlobal)
     // Loaded anew each time, so it is always in the current language.
     QMenu menu(window());
     if (!CMenuBuilder(*m_pCommands, CResourceModule::Current())
-             .BuildPopup(&menu, kMenuId, kMenuImagesId))
+             .BuildPopup(&menu, IDR_USER_MENU, IDR_USER_IMAGES))
         return;
     for (QAction* pAction : menu.actions())
         pAction->setEnabled(true);
@@ -149,16 +145,16 @@ void CClientsListView::OnKickUser()
     if (strName.isEmpty())
         return;
     const QString strQuestion =
-        TextFormat::Fill(LoadString(kKickQuestionId), {CodePage::ToUnicode(strName)});
+        TextFormat::Fill(LoadString(IDS_KICK_QUESTION), {CodePage::ToUnicode(strName)});
     if (m_fnConfirmKick && m_fnConfirmKick(strQuestion) && m_pRoutes)
         m_pRoutes->KickUser(strName);
 }
 
 void CClientsListView::OnCommand(int nCommandId)
 {
-    if (nCommandId == kSendPrivateCommand)
+    if (nCommandId == ID_SEND_PRIVATE)
         OnSendPrivateMessage();
-    else if (nCommandId == kKickCommand)
+    else if (nCommandId == ID_KICK_USER)
         OnKickUser();
 }
 

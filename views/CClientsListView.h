@@ -19,10 +19,6 @@ class CClientsListView : public CReportView
     Q_OBJECT
 public:
     static constexpr int kBuiltInWidth = 130;
-    static constexpr int kMenuId = 135;
-    static constexpr int kMenuImagesId = 139;
-    static constexpr int kSendPrivateCommand = 32778;
-    static constexpr int kKickCommand = 32779;
 
     explicit CClientsListView(const IconProvider& fnIcons = {}, QWidget* pParent = nullptr);
     ~CClientsListView() override;

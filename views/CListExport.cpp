@@ -2,10 +2,9 @@
 
 #include "platform/CResourceModule.h"
 #include "platform/CodePage.h"
-#include "platform/StringIds.h"
+#include "platform/ResourceIds.h"
 #include "platform/TextFormat.h"
 #include "views/CNameOnlyIconProvider.h"
-#include "views/ViewStringIds.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,17 +14,6 @@
 #include <QStandardPaths>
 
 namespace {
-
-enum EExportStringId : int
-{
-    IDS_DEFAULT_EXTENSION = 32859,
-    IDS_TEXT_FILTER = 32860,
-    IDS_DASHED_LINE = 32864,
-    IDS_EMPTY_SAVE = 32865,
-    // "Unable to write file %s.  Operation failed."; while a module lacks it, the message of
-    // IDS_CANNOT_CREATE stands in.
-    IDS_WRITE_FAILED = 32905,
-};
 
 // A cell of a row, empty when the row is shorter.
 QString Cell(const QStringList& lstRow, int nColumn)
@@ -72,6 +60,7 @@ CListExport::EResult CListExport::SaveAs(const IListSource& source, const FileLa
         ShowListMessage(m_fnShowMessage, QMessageBox::Critical, CannotCreateMessage(strPath),
                         pDialogParent);
     } else if (result == EResult::WriteFailed) {
+        // A module without the write-failure message shows the one for a file not created.
         QString strPattern = LoadString(IDS_WRITE_FAILED);
         if (strPattern.isEmpty())
             strPattern = LoadString(IDS_CANNOT_CREATE);

@@ -3,10 +3,9 @@
 #include "views/CListExport.h"
 
 #include "platform/CResourceModule.h"
-#include "platform/StringIds.h"
+#include "platform/ResourceIds.h"
 #include "platform/TextFormat.h"
 #include "platform/TimeFormat.h"
-#include "views/ViewStringIds.h"
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -25,11 +24,6 @@
 #include <algorithm>
 
 namespace {
-
-enum EPrintStringId : int
-{
-    IDS_EMPTY_PRINT = 32863,
-};
 
 // Room beside the table: twelve average characters in all, four of them left of the rules.
 constexpr int kSpareChars = 12;

@@ -1,7 +1,7 @@
 #include "views/CLogModel.h"
 
 #include "platform/CodePage.h"
-#include "views/ViewStringIds.h"
+#include "platform/ResourceIds.h"
 
 #include <cstring>
 

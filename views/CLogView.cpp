@@ -1,6 +1,6 @@
 #include "views/CLogView.h"
 
-#include "views/ViewStringIds.h"
+#include "platform/ResourceIds.h"
 
 CLogView::CLogView(CSettingsStore& settings, QString strSection, SLogImages images,
                    const IconProvider& fnIcons, int nTitleId, QWidget* pParent)

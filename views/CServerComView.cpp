@@ -1,5 +1,7 @@
 #include "views/CServerComView.h"
 
+#include "platform/ResourceIds.h"
+
 namespace {
 
 qint64 ServerFromPosition(int nIcon)
@@ -11,11 +13,15 @@ qint64 ServerFromPosition(int nIcon)
 
 CServerComView::CServerComView(CSettingsStore& settings, const IconProvider& fnIcons,
                                QWidget* pParent)
-    : CLogView(settings, QString::fromLatin1(kSection), Images(), fnIcons, 32848, pParent)
+    : CLogView(settings, QString::fromLatin1(kSection), Images(), fnIcons, IDS_SERVER_COM_TAB,
+               pParent)
 {
 }
 
 SLogImages CServerComView::Images()
 {
-    return {{159, 160, 132, 149, 150, 151, 152, 153, 154, 155, 156, 157, 158}, &ServerFromPosition};
+    return {{IDI_COLUMN_TIME, IDI_COLUMN_MESSAGE, IDI_SERVER_TAB, IDI_USER_0, IDI_USER_1,
+             IDI_USER_2, IDI_USER_3, IDI_USER_4, IDI_USER_5, IDI_USER_6, IDI_USER_7, IDI_USER_8,
+             IDI_USER_9},
+            &ServerFromPosition};
 }

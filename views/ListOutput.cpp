@@ -1,9 +1,8 @@
 #include "views/ListOutput.h"
 
 #include "platform/CResourceModule.h"
-#include "platform/StringIds.h"
+#include "platform/ResourceIds.h"
 #include "platform/TextFormat.h"
-#include "views/ViewStringIds.h"
 
 void ShowListMessage(const MessageHook& fnHook, QMessageBox::Icon icon, const QString& strText,
                      QWidget* pParent)

@@ -15,7 +15,7 @@
 // carries a name (length byte, bytes); the operator's private message a name and a text.
 
 #include "platform/CResourceModule.h"
-#include "platform/StringIds.h"
+#include "platform/ResourceIds.h"
 #include "service/CClientRecord.h"
 #include "service/CClientSocket.h"
 #include "service/CClosingConnections.h"

@@ -2,7 +2,7 @@
 
 #include "platform/CResourceModule.h"
 #include "platform/ResourceFile.h"
-#include "platform/StringIds.h"
+#include "platform/ResourceIds.h"
 
 #include <gtest/gtest.h>
 

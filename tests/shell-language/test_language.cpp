@@ -5,11 +5,11 @@
 
 #include "platform/CResourceModule.h"
 #include "platform/LanguageModules.h"
+#include "platform/ResourceIds.h"
 #include "platform/gui/CCommandSet.h"
 #include "shell/COptionsDlg.h"
 #include "shell/CParametersBar.h"
 #include "shell/CStatusPanes.h"
-#include "shell/CommandIds.h"
 #include "tests/service/CTestClient.h"
 #include "views/CClientsComView.h"
 #include "views/CServerComView.h"

@@ -1,9 +1,9 @@
 #include "tests/shell/ShellFixture.h"
 
+#include "platform/ResourceIds.h"
 #include "platform/gui/CCommandSet.h"
 #include "shell/CParametersBar.h"
 #include "shell/CServerControl.h"
-#include "shell/CommandIds.h"
 #include "views/CClientsComView.h"
 #include "views/CServerComView.h"
 

@@ -3,10 +3,10 @@
 
 #include "tests/shell/ShellFixture.h"
 
+#include "platform/ResourceIds.h"
 #include "platform/gui/CCommandSet.h"
 #include "shell/CBannerBar.h"
 #include "shell/CParametersBar.h"
-#include "shell/CommandIds.h"
 #include "views/CClientsComView.h"
 #include "views/CServerComView.h"
 

@@ -3,9 +3,9 @@
 
 #include "tests/shell/ShellFixture.h"
 
+#include "platform/ResourceIds.h"
 #include "platform/gui/CCommandSet.h"
 #include "shell/CParametersBar.h"
-#include "shell/CommandIds.h"
 
 #include <QAction>
 #include <QCheckBox>

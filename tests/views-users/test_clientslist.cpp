@@ -4,6 +4,7 @@
 #include "UsersTestHelpers.h"
 #include "platform/CResourceModule.h"
 #include "platform/CSettingsStore.h"
+#include "platform/ResourceIds.h"
 #include "views/CClientInfosView.h"
 #include "views/CClientMessagesView.h"
 #include "views/CClientsListView.h"
@@ -305,8 +306,7 @@ TEST_F(ClientsList, MenuCommandsReachTheRightClickedUser)
     ShowView(m_view);
     m_view.m_fnConfirmKick = [](const QString&) { return true; };
     m_view.m_fnAskMessage = [] { return std::optional<QString>(QStringLiteral("hi")); };
-    for (const int nCommand :
-         {CClientsListView::kKickCommand, CClientsListView::kSendPrivateCommand}) {
+    for (const int nCommand : {int(ID_KICK_USER), int(ID_SEND_PRIVATE)}) {
         SCOPED_TRACE(nCommand);
         m_view.m_fnPopupMenu = [&](QMenu& menu, const QPoint&) {
             for (QAction* pAction : menu.actions()) {

@@ -8,9 +8,9 @@
 // works without a display).
 
 #include "platform/CSettingsStore.h"
+#include "platform/ResourceIds.h"
 #include "platform/gui/CCommandSet.h"
 #include "shell/CMainFrame.h"
-#include "shell/CommandIds.h"
 
 #include <QAction>
 #include <QApplication>
