@@ -35,6 +35,8 @@ inline constexpr SSettingInt MaxNameLength{"Settings", "MaxNameLength", 255};
 // Seconds a connection may stay without signing in, or inside one message; 0 = no limit.
 inline constexpr SSettingInt SignInTimeout{"Settings", "SignInTimeout", 60};
 inline constexpr SSettingInt IncompleteMessageTimeout{"Settings", "IncompleteMessageTimeout", 60};
+// History bytes kept per user.
+inline constexpr SSettingInt MaxHistoryBytes{"Settings", "MaxHistoryBytes", 1024 * 1024};
 inline constexpr SSettingInt ShowSplash{"Options", "ShowSplash", 0};
 inline constexpr SSettingInt MinimizeToTray{"Options", "MinimizeToTray", 1};
 inline constexpr SSettingInt ShortcutMenu{"Options", "ShortcutMenu", 1};

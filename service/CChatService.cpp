@@ -42,6 +42,7 @@ SServiceLimits CChatService::ClampLimits(SServiceLimits limits)
     limits.m_nMaxNameLength = std::max<qsizetype>(kMinMaxNameLength, limits.m_nMaxNameLength);
     limits.m_nSignInTimeoutMs = std::clamp(limits.m_nSignInTimeoutMs, 0, kMaxTimeoutMs);
     limits.m_nIncompleteTimeoutMs = std::clamp(limits.m_nIncompleteTimeoutMs, 0, kMaxTimeoutMs);
+    limits.m_nMaxHistoryBytes = std::max<qsizetype>(0, limits.m_nMaxHistoryBytes);
     return limits;
 }
 
@@ -58,6 +59,7 @@ SServiceLimits CChatService::MakeLimits(const CSettingsStore& settings)
     };
     limits.m_nSignInTimeoutMs = milliseconds(Setting::SignInTimeout);
     limits.m_nIncompleteTimeoutMs = milliseconds(Setting::IncompleteMessageTimeout);
+    limits.m_nMaxHistoryBytes = settings.GetInt(Setting::MaxHistoryBytes);
     return ClampLimits(limits);
 }
 

@@ -18,6 +18,8 @@ public:
     CClientSocket* m_pSocket = nullptr; // the entry's connection
     std::time_t m_tConnect = 0;
     QByteArrayList m_lstMessages;
+    qsizetype m_nHistoryBytes = 0; // the lines' sizes together
+    int m_nMessageCount = 0;       // lines ever added, kept or dropped since
     // Times (steady clock, ms) of the connection's recent sign-ins, oldest first.
     std::vector<qint64> m_arrSignIns;
 };

@@ -582,7 +582,7 @@ std::unique_ptr<CClientRecord> CServerSocket::Unlink(const CClientSocket* pSocke
     if (const auto itName = m_hashByName.constFind(pRecord->m_strName);
         itName != m_hashByName.cend() && itName.value() == pRecord.get())
         m_hashByName.erase(itName);
-    m_nMessageCount -= static_cast<int>(pRecord->m_lstMessages.size());
+    m_nMessageCount -= pRecord->m_nMessageCount;
     return pRecord;
 }
 
@@ -616,8 +616,20 @@ const QByteArray& CServerSocket::RegisteredName(const CClientSocket* pSocket) co
 
 void CServerSocket::AddHistory(CClientRecord& record, std::time_t tTime, const QByteArray& strText)
 {
-    record.m_lstMessages.append(TimeFormat::LogTime(tTime) + ';' + strText);
+    // Built to its exact size: a history line costs what it holds.
+    const QByteArray strTime = TimeFormat::LogTime(tTime);
+    QByteArray strLine;
+    strLine.reserve(strTime.size() + 1 + strText.size());
+    strLine.append(strTime).append(';').append(strText);
+    record.m_nHistoryBytes += strLine.size();
+    record.m_lstMessages.append(std::move(strLine));
+    ++record.m_nMessageCount;
     ++m_nMessageCount;
+    while (record.m_nHistoryBytes > m_limits.m_nMaxHistoryBytes &&
+           record.m_lstMessages.size() > 1) {
+        record.m_nHistoryBytes -= record.m_lstMessages.front().size();
+        record.m_lstMessages.removeFirst();
+    }
 }
 
 void CServerSocket::ShowServerEvent(const QByteArray& strName, int nIcon, const QByteArray& strText)
@@ -632,7 +644,8 @@ UserSnapshots CServerSocket::Users() const
     vecUsers.reserve(m_lstClients.size());
     for (const auto& pRecord : m_lstClients) {
         vecUsers.push_back({pRecord->m_strName, pRecord->m_nIcon, pRecord->m_strAddress,
-                            pRecord->m_nPort, pRecord->m_tConnect, pRecord->m_lstMessages});
+                            pRecord->m_nPort, pRecord->m_tConnect, pRecord->m_lstMessages,
+                            pRecord->m_nMessageCount});
     }
     return vecUsers;
 }

@@ -16,4 +16,6 @@ struct SServiceLimits
     int m_nSignInTimeoutMs = 60 * 1000;
     // A connection whose message stays incomplete this long is closed; 0 = never.
     int m_nIncompleteTimeoutMs = 60 * 1000;
+    // History bytes kept per entry; older lines are dropped (the newest line is always kept).
+    qsizetype m_nMaxHistoryBytes = 1024 * 1024;
 };

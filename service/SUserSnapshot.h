@@ -17,6 +17,8 @@ struct SUserSnapshot
     int m_nPort = 0;
     std::time_t m_tConnect = 0;
     QByteArrayList m_lstMessages;
+    // History lines ever added; older ones may have been dropped from m_lstMessages.
+    int m_nMessageCount = 0;
 };
 
 // The registry's entries in registry order, oldest connection first.

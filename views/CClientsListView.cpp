@@ -92,7 +92,7 @@ void CClientsListView::ShowSelectedUser()
             continue;
         m_pRoutes->ShowUserDetails(CodePage::ToUnicode(user.m_strAddress),
                                    QString::number(user.m_nPort),
-                                   QString::number(user.m_lstMessages.size()), user.m_tConnect);
+                                   QString::number(user.m_nMessageCount), user.m_tConnect);
         m_pRoutes->ShowUserMessages(user.m_lstMessages);
         return;
     }

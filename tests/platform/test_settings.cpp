@@ -44,11 +44,17 @@ TEST_F(SettingsStoreTest, AbsentValuesReadAsTheirDefaults)
         int m_nDefault;
     };
     const SRow rows[] = {
-        {Setting::PortNumber, 1500},        {Setting::MaxClients, 1},
-        {Setting::UnlimitedClients, 0},     {Setting::Language, 1},
-        {Setting::MaxMessageSize, 1048576}, {Setting::MaxPendingOutput, 16 * 1024 * 1024},
-        {Setting::MaxSignInsPerSecond, 3},  {Setting::MaxNameLength, 255},
-        {Setting::SignInTimeout, 60},       {Setting::IncompleteMessageTimeout, 60},
+        {Setting::PortNumber, 1500},
+        {Setting::MaxClients, 1},
+        {Setting::UnlimitedClients, 0},
+        {Setting::Language, 1},
+        {Setting::MaxMessageSize, 1048576},
+        {Setting::MaxPendingOutput, 16 * 1024 * 1024},
+        {Setting::MaxSignInsPerSecond, 3},
+        {Setting::MaxNameLength, 255},
+        {Setting::SignInTimeout, 60},
+        {Setting::IncompleteMessageTimeout, 60},
+        {Setting::MaxHistoryBytes, 1024 * 1024},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.m_key.m_pszName);

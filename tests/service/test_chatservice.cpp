@@ -45,6 +45,7 @@ TEST(ChatService, PortRangeAndLimitsFromTheSettings)
         std::optional<int> m_nNameLength;
         std::optional<int> m_nSignInTimeout; // seconds
         std::optional<int> m_nIncompleteTimeout;
+        std::optional<int> m_nHistoryBytes;
     };
     struct SCase
     {
@@ -56,26 +57,26 @@ TEST(ChatService, PortRangeAndLimitsFromTheSettings)
     };
     constexpr int kMax = std::numeric_limits<int>::max();
     const SCase arrCases[] = {
-        {"defaults", 1500, true, {}, {1048576, 16 * 1024 * 1024, 3, 255, 60000, 60000}},
+        {"defaults", 1500, true, {}, {1048576, 16 * 1024 * 1024, 3, 255, 60000, 60000, 1048576}},
         {"top of the range",
          65000,
          true,
-         {2048, 128 * 1024, 10, 16, 5, 0},
-         {2048, 128 * 1024, 10, 16, 5000, 0}},
-        {"floors", 1499, false, {1024, 64 * 1024, 0, 1, 0, 0}, {1024, 64 * 1024, 0, 1, 0, 0}},
+         {2048, 128 * 1024, 10, 16, 5, 0, 4096},
+         {2048, 128 * 1024, 10, 16, 5000, 0, 4096}},
+        {"floors", 1499, false, {1024, 64 * 1024, 0, 1, 0, 0, 0}, {1024, 64 * 1024, 0, 1, 0, 0, 0}},
         {"below the floors",
          65001,
          false,
-         {1023, 64 * 1024 - 1, -1, 0, -1, -1},
-         {1024, 64 * 1024, 0, 1, 0, 0}},
-        {"zero", 0, false, {0, 0, 0, 0, 0, 0}, {1024, 64 * 1024, 0, 1, 0, 0}},
-        {"negative", -1500, false, {-1, -1, -5, -1, -5, -60}, {1024, 64 * 1024, 0, 1, 0, 0}},
+         {1023, 64 * 1024 - 1, -1, 0, -1, -1, -1},
+         {1024, 64 * 1024, 0, 1, 0, 0, 0}},
+        {"zero", 0, false, {0, 0, 0, 0, 0, 0, 0}, {1024, 64 * 1024, 0, 1, 0, 0, 0}},
+        {"negative", -1500, false, {-1, -1, -5, -1, -5, -60, -5}, {1024, 64 * 1024, 0, 1, 0, 0, 0}},
         // Time limits stop at a day.
         {"largest",
          kMax,
          false,
-         {kMax, kMax, kMax, kMax, kMax, kMax},
-         {kMax, kMax, kMax, kMax, 86400000, 86400000}},
+         {kMax, kMax, kMax, kMax, kMax, kMax, kMax},
+         {kMax, kMax, kMax, kMax, 86400000, 86400000, kMax}},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -91,6 +92,7 @@ TEST(ChatService, PortRangeAndLimitsFromTheSettings)
                 {&Setting::MaxNameLength, c.m_settings.m_nNameLength},
                 {&Setting::SignInTimeout, c.m_settings.m_nSignInTimeout},
                 {&Setting::IncompleteMessageTimeout, c.m_settings.m_nIncompleteTimeout},
+                {&Setting::MaxHistoryBytes, c.m_settings.m_nHistoryBytes},
             };
             for (const auto& [pKey, nValue] : arrValues) {
                 if (nValue)
@@ -105,6 +107,7 @@ TEST(ChatService, PortRangeAndLimitsFromTheSettings)
         EXPECT_EQ(limits.m_nMaxNameLength, c.m_limits.m_nMaxNameLength);
         EXPECT_EQ(limits.m_nSignInTimeoutMs, c.m_limits.m_nSignInTimeoutMs);
         EXPECT_EQ(limits.m_nIncompleteTimeoutMs, c.m_limits.m_nIncompleteTimeoutMs);
+        EXPECT_EQ(limits.m_nMaxHistoryBytes, c.m_limits.m_nMaxHistoryBytes);
         EXPECT_EQ(CChatService::IsValidPort(c.m_nPort), c.m_bInRange);
 
         // A port outside the range is refused before anything is logged or listened on.

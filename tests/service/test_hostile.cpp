@@ -409,3 +409,101 @@ TEST_F(CExchangeTest, DescriptorExhaustionIsLoggedOnceWithoutSpinning)
     SignIn(carol, "Carol", 3);
     Forget(carol);
 }
+
+namespace {
+
+struct SHistoryCase
+{
+    const char* m_pszLabel;
+    bool m_bSignedIn;
+    int m_nLines;
+    int m_nLineSize;
+    qsizetype m_nBound;
+};
+
+void PrintTo(const SHistoryCase& row, std::ostream* pOut)
+{
+    *pOut << row.m_pszLabel;
+}
+
+class CHistoryTest : public CExchangeTest, public ::testing::WithParamInterface<SHistoryCase>
+{
+};
+
+} // namespace
+
+// A chatter's history keeps its newest lines within the bound, each line costing its own size;
+// the message count still counts every line, and the others receive every line.
+TEST_P(CHistoryTest, HistoryKeepsTheNewestLinesWithinItsBound)
+{
+    const SHistoryCase& row = GetParam();
+    SServiceLimits limits;
+    limits.m_nMaxHistoryBytes = row.m_nBound;
+    StartServer(-1, limits);
+    auto pAlice = Join("Alice", 1);
+    auto pBob = Join("Bob", 2);
+    auto pChatter = Connect();
+    if (row.m_bSignedIn)
+        SignIn(*pChatter, "Mallory", 4);
+    const QByteArray strName = row.m_bSignedIn ? "Mallory" : "";
+    const CClientRecord* pRecord = RecordOf(*pChatter);
+    ASSERT_NE(pRecord, nullptr);
+    const QByteArrayList lstBefore = pRecord->m_lstMessages;
+    const int nCountBefore = m_pServer->GetMessageCount();
+
+    std::vector<QByteArray> vecTexts;
+    for (int i = 0; i < row.m_nLines; ++i) {
+        QByteArray strText = QByteArray::number(i) + ':';
+        strText += QByteArray(row.m_nLineSize - strText.size(), 'h');
+        const CComData line = ClientMessage(COM_CHAT, strName, 4, strText);
+        pChatter->Send(line);
+        EXPECT_EQ(pAlice->Next(), line);
+        EXPECT_EQ(pBob->Next(), line);
+        vecTexts.push_back(strText);
+    }
+    EXPECT_EQ(m_pServer->GetMessageCount(), nCountBefore + row.m_nLines);
+    const UserSnapshots users = m_pServer->Users();
+    ASSERT_EQ(users.size(), 3u);
+    EXPECT_EQ(users[2].m_nMessageCount, lstBefore.size() + row.m_nLines);
+
+    // What is kept is the newest lines, as many as fit (the newest always).
+    const QByteArrayList& lstKept = pRecord->m_lstMessages;
+    QByteArrayList lstAll = lstBefore;
+    qsizetype nKeptBytes = 0;
+    for (const QByteArray& strLine : lstKept) {
+        nKeptBytes += strLine.size();
+        // Built to size, not grown to twice it.
+        EXPECT_LE(strLine.capacity(), strLine.size() + 64) << strLine.size();
+    }
+    ASSERT_FALSE(lstKept.isEmpty());
+    EXPECT_TRUE(nKeptBytes <= row.m_nBound || lstKept.size() == 1) << nKeptBytes;
+    std::vector<QByteArray> vecKeptTexts;
+    for (const QByteArray& strLine : lstKept)
+        vecKeptTexts.push_back(strLine.mid(strLine.indexOf(';') + 1));
+    std::vector<QByteArray> vecAllTexts;
+    for (const QByteArray& strLine : lstBefore)
+        vecAllTexts.push_back(strLine.mid(strLine.indexOf(';') + 1));
+    vecAllTexts.insert(vecAllTexts.end(), vecTexts.begin(), vecTexts.end());
+    ASSERT_LE(vecKeptTexts.size(), vecAllTexts.size());
+    const std::size_t nDropped = vecAllTexts.size() - vecKeptTexts.size();
+    EXPECT_EQ(vecKeptTexts,
+              std::vector<QByteArray>(vecAllTexts.begin() + static_cast<std::ptrdiff_t>(nDropped),
+                                      vecAllTexts.end()));
+    if (nDropped > 0) {
+        // Nothing was dropped that would still have fitted.
+        const qsizetype nTimeAndSemicolon = lstKept.back().indexOf(';') + 1;
+        const qsizetype nNextOlder = nTimeAndSemicolon + vecAllTexts[nDropped - 1].size();
+        EXPECT_GT(nKeptBytes + nNextOlder, row.m_nBound);
+    }
+    ExpectPairTalks(*pAlice, *pBob);
+    ExpectQuiet({pAlice.get(), pBob.get()});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Histories, CHistoryTest,
+    ::testing::Values(SHistoryCase{"SignedInChatterPastTheBound", true, 40, 100, 1000},
+                      SHistoryCase{"NeverSignedInChatterPastTheBound", false, 40, 100, 1000},
+                      SHistoryCase{"LinesLargerThanTheBound", true, 3, 5000, 1000},
+                      SHistoryCase{"WithinTheBound", true, 5, 100, 100000},
+                      SHistoryCase{"LargeLinesGrowNoSlack", true, 4, 300 * 1000, 1024 * 1024}),
+    [](const auto& info) { return std::string(info.param.m_pszLabel); });
