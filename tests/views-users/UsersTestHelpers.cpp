@@ -87,8 +87,9 @@ QString CFakeRoutes::GetUserDetailsText() const
 SUserSnapshot& CFakeRoutes::AddUser(const QByteArray& strName, int nIcon, int nPort,
                                     QByteArrayList lstMessages)
 {
+    const auto nCount = static_cast<int>(lstMessages.size());
     m_vecClients.push_back({strName, nIcon, "10.0.0." + QByteArray::number(nPort - 1000), nPort,
-                            1000000, std::move(lstMessages)});
+                            1000000, std::move(lstMessages), nCount});
     return m_vecClients.back();
 }
 
