@@ -144,6 +144,8 @@ void CMainFrame::BuildLayout()
             }
         }
     });
+    // The read-only details view takes no focus, so a click is what makes it active.
+    m_pClientInfosView->viewport()->installEventFilter(this);
     m_pClientMessagesView->SetUsersView(m_pClientsListView);
     m_pClientsListView->m_fnAskMessage = []() -> std::optional<QString> {
         CSendMessageDlg dialog;
@@ -477,6 +479,13 @@ void CMainFrame::SendPrivateMessage(const QByteArray& strName, const QByteArray&
 bool CMainFrame::IsRunning() const
 {
     return m_pServer->IsRunning();
+}
+
+bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (pEvent->type() == QEvent::MouseButtonPress && pWatched == m_pClientInfosView->viewport())
+        m_pActiveClientsView = m_pClientInfosView;
+    return CMainTray::eventFilter(pWatched, pEvent);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)

@@ -7,7 +7,9 @@
 #include "platform/gui/CCommandSet.h"
 #include "shell/CBannerBar.h"
 #include "shell/CParametersBar.h"
+#include "views/CClientInfosView.h"
 #include "views/CClientsComView.h"
+#include "views/CClientsListView.h"
 #include "views/CServerComView.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolBar>
 #include <QtEndian>
 
@@ -114,6 +117,22 @@ TEST_F(MainFrame, SaveAsAndPrintNeedRowsInTheShownLog)
         SCOPED_TRACE("logs emptied");
         ExpectListCommands(false);
     }
+}
+
+TEST_F(MainFrame, ClickingTheUserDetailsMakesThemTheActiveView)
+{
+    StartOn(FreePort());
+    const auto pClient = Connect("alice");
+    ASSERT_NE(pClient, nullptr);
+    Frame().MainTabs()->setCurrentIndex(1);
+    Frame().ClientsListView()->setFocus();
+    RefreshStates();
+    ASSERT_TRUE(Command(ID_FILE_SAVE_AS)->isEnabled()); // the users list has a row
+    QWidget* pDetails = Frame().ClientInfosView()->viewport();
+    QTest::mouseClick(pDetails, Qt::LeftButton, {}, QPoint(5, 5));
+    RefreshStates();
+    EXPECT_FALSE(Command(ID_FILE_SAVE_AS)->isEnabled());
+    EXPECT_FALSE(Command(ID_FILE_PRINT)->isEnabled());
 }
 
 TEST_F(MainFrame, OnTopIsWrittenAsZeroOrOne)
