@@ -2,12 +2,13 @@
 #include "headless/CStopSignals.h"
 #include "headless/HeadlessMain.h"
 #include "shell/CMainFrame.h"
-#include "shell/CServerControl.h"
 #include "shell/CServerApp.h"
+#include "shell/CServerControl.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QtGlobal>
 
 #include <xcb/xcb.h>
@@ -44,8 +45,14 @@ QString DisplayProblem()
 // every client gets its closing message, the settings are saved, the exit code is 0.
 void CloseWindowForSignal()
 {
+    // The frames are picked out first: closing one deletes other top-level widgets (an open
+    // menu, say), which a walk over the list would then touch.
+    QList<QPointer<CMainFrame>> lstFrames;
     for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        auto* pFrame = qobject_cast<CMainFrame*>(pWidget);
+        if (auto* pFrame = qobject_cast<CMainFrame*>(pWidget))
+            lstFrames << pFrame;
+    }
+    for (const QPointer<CMainFrame>& pFrame : lstFrames) {
         if (!pFrame)
             continue;
         pFrame->m_fnConfirmStop = [](int) { return true; };

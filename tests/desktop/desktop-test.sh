@@ -106,6 +106,15 @@ await_main() {
     xdotool windowactivate --sync "$win" >/dev/null 2>&1 || true
     sleep 0.3
 }
+# The program's icon in the notification area (bottom right).
+tray_icon() {
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        [ "$WIDTH" -le 48 ] && [ "$Y" -ge 990 ] && { echo "$w"; return 0; }
+    done
+    return 1
+}
 alive() { kill -0 "$app" 2>/dev/null; }
 await_exit() {
     wait_for 10 bash -c "! kill -0 $app" || fail "the program is still running"
@@ -131,14 +140,6 @@ tray-exit)
     x0=$X y0=$Y
     note "window at $x0,$y0; hiding it in the notification area"
     xdotool windowminimize "$win"
-    tray_icon() {
-        local w
-        for w in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
-            eval "$(xdotool getwindowgeometry --shell "$w")"
-            [ "$WIDTH" -le 48 ] && [ "$Y" -ge 990 ] && { echo "$w"; return 0; }
-        done
-        return 1
-    }
     wait_for 10 tray_icon || fail "no icon appeared in the notification area"
     main_window 'Velinto \(Server\)' >/dev/null && fail "the window is still shown"
     icon=$(tray_icon)
@@ -199,6 +200,20 @@ module-changed)
     main_window 'Velinto \(Serveur\)' >/dev/null || fail "the window lost its French title"
     xdotool key alt+f q # &Fichier > &Quitter
     await_exit
+    ;;
+signal-with-menu)
+    # A stop signal while the tray menu is open: the window closes as for Exit, exit code 0.
+    start_app
+    await_main
+    xdotool windowminimize "$win"
+    wait_for 10 tray_icon || fail "no icon appeared in the notification area"
+    icon=$(tray_icon)
+    eval "$(xdotool getwindowgeometry --shell "$icon")"
+    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+    wait_for 5 small_window || fail "the tray menu did not open"
+    kill -TERM "$app"
+    await_exit
+    grep -q '^PortNumber=' "$ini" || fail "the parameters were not saved"
     ;;
 port-range)
     start_app
