@@ -2,7 +2,6 @@
 
 #include "service/CServerSocket.h"
 
-#include <QSocketNotifier>
 #include <QTimerEvent>
 
 #include <arpa/inet.h>
@@ -79,11 +78,10 @@ CClientSocket::CClientSocket(CServerSocket* pOwner, CTurnArena* pArena, qintptr 
     else
         qWarning("velinto: a connection cannot be made non-blocking: %s", std::strerror(errno));
 
-    m_pReadNotifier = new QSocketNotifier(nDescriptor, QSocketNotifier::Read, this);
-    m_pWriteNotifier = new QSocketNotifier(nDescriptor, QSocketNotifier::Write, this);
-    m_pWriteNotifier->setEnabled(false);
-    connect(m_pReadNotifier, &QSocketNotifier::activated, this, &CClientSocket::OnReceive);
-    connect(m_pWriteNotifier, &QSocketNotifier::activated, this, &CClientSocket::OnWritable);
+    // A connection made on its own (without a listener) gets a poller of its own.
+    m_pPoller = pOwner ? pOwner->Poller() : std::make_shared<CSocketPoller>();
+    if (m_bUsable)
+        SetInterest(true, false);
 
     m_timerLinger.setSingleShot(true);
     connect(&m_timerLinger, &QTimer::timeout, this, &CClientSocket::Finish);
@@ -93,8 +91,27 @@ CClientSocket::CClientSocket(CServerSocket* pOwner, CTurnArena* pArena, qintptr 
 
 CClientSocket::~CClientSocket()
 {
-    if (m_eState != EState::Closed)
+    if (m_eState != EState::Closed) {
+        SetInterest(false, false);
         ::close(static_cast<int>(m_nDescriptor));
+    }
+}
+
+void CClientSocket::SetInterest(bool bRead, bool bWrite)
+{
+    if (bRead == m_bWantRead && bWrite == m_bWantWrite)
+        return;
+    m_bWantRead = bRead;
+    m_bWantWrite = bWrite;
+    const int fd = static_cast<int>(m_nDescriptor);
+    if (!bRead && !bWrite) {
+        m_pPoller->Remove(fd, this);
+        m_bWatched = false;
+    } else if (m_bWatched) {
+        m_pPoller->Modify(fd, this, bRead, bWrite);
+    } else {
+        m_bWatched = m_pPoller->Add(fd, this, bRead, bWrite);
+    }
 }
 
 void CClientSocket::SendData(const CComData& data)
@@ -136,7 +153,7 @@ void CClientSocket::Flush()
         return;
     switch (m_queue.Flush(static_cast<int>(m_nDescriptor))) {
     case COutputQueue::EFlush::WouldBlock:
-        m_pWriteNotifier->setEnabled(true);
+        SetInterest(m_bWantRead, true);
         // Only what the peer has not taken counts against the limit: bytes made within one
         // turn are shared in the arena until this flush.
         if (PendingOutput() > m_nMaxPending && m_eState == EState::Open && m_pOwner &&
@@ -154,7 +171,7 @@ void CClientSocket::Flush()
     case COutputQueue::EFlush::Done:
         break;
     }
-    m_pWriteNotifier->setEnabled(false);
+    SetInterest(m_bWantRead, false);
     if (m_eState == EState::Draining)
         ShutdownWrite();
 }
@@ -196,7 +213,7 @@ void CClientSocket::OnReceive()
         return;
     // Orderly close or a broken connection (reset, keep-alive timeout).
     m_bPeerClosed = true;
-    m_pReadNotifier->setEnabled(false);
+    SetInterest(false, m_bWantWrite);
     m_pOwner->OnPeerClosed(this);
 }
 
@@ -226,14 +243,14 @@ void CClientSocket::timerEvent(QTimerEvent* pEvent)
 
 void CClientSocket::SuspendReading()
 {
-    m_pReadNotifier->setEnabled(false);
+    SetInterest(false, m_bWantWrite);
 }
 
 void CClientSocket::ResumeReading()
 {
     if (m_eState != EState::Open || m_bPeerClosed)
         return;
-    m_pReadNotifier->setEnabled(true);
+    SetInterest(true, m_bWantWrite);
     OnReceive();
 }
 
@@ -280,7 +297,7 @@ void CClientSocket::Close()
     m_decoder.Clear();
     m_queue.Detach();
     m_eState = EState::Draining;
-    m_pReadNotifier->setEnabled(!m_bPeerClosed);
+    SetInterest(!m_bPeerClosed, m_bWantWrite);
     m_timerLinger.start(kLingerMs);
     Flush();
 }
@@ -299,8 +316,7 @@ void CClientSocket::Finish()
         return;
     m_eState = EState::Closed;
     m_timerLinger.stop();
-    m_pReadNotifier->setEnabled(false);
-    m_pWriteNotifier->setEnabled(false);
+    SetInterest(false, false);
     ::close(static_cast<int>(m_nDescriptor));
     deleteLater();
 }

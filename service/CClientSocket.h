@@ -2,6 +2,7 @@
 
 #include "service/CComDecoder.h"
 #include "service/COutputQueue.h"
+#include "service/CSocketPoller.h"
 #include "service/SServiceLimits.h"
 
 #include <QBasicTimer>
@@ -9,7 +10,6 @@
 #include <QObject>
 #include <QTimer>
 
-class QSocketNotifier;
 class CServerSocket;
 class CClientRecord;
 
@@ -18,7 +18,7 @@ class CClientRecord;
 // flushes every connection's queue once per event-loop turn. Closing is graceful: queued
 // output leaves, then the write side is shut and the socket lingers briefly so the peer reads
 // everything before the connection goes away; the object then deletes itself.
-class CClientSocket : public QObject
+class CClientSocket : public QObject, private CSocketPoller::IHandler
 {
     Q_OBJECT
 public:
@@ -74,14 +74,19 @@ private:
     void OnReceive();
     void timerEvent(QTimerEvent* pEvent) override;
     void AfterQueued();
-    void OnWritable();
+    void OnReadable() override { OnReceive(); }
+    void OnWritable() override;
+    // Tells the poller which readiness this connection waits for now.
+    void SetInterest(bool bRead, bool bWrite);
     void ShutdownWrite();
     void Finish();
 
     CServerSocket* m_pOwner;
     qintptr m_nDescriptor;
-    QSocketNotifier* m_pReadNotifier;
-    QSocketNotifier* m_pWriteNotifier;
+    SocketPollerPtr m_pPoller;
+    bool m_bWantRead = false;
+    bool m_bWantWrite = false;
+    bool m_bWatched = false; // in the poller's set
     CTurnArena* m_pArena;
     CComDecoder m_decoder;
     COutputQueue m_queue;

@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr qsizetype kKeepCapacity = 64 * 1024;
+// The turn arena keeps this much storage between turns; one per listener.
+constexpr qsizetype kArenaKeep = 256 * 1024;
 constexpr int kMaxIov = 64;
 
 } // namespace
@@ -21,7 +22,7 @@ CTurnArena::SSpan CTurnArena::Append(const CComData& data)
 
 void CTurnArena::Reset()
 {
-    if (m_buf.capacity() > 4 * kKeepCapacity)
+    if (m_buf.capacity() > kArenaKeep)
         m_buf = QByteArray();
     else
         m_buf.resize(0);
@@ -126,9 +127,8 @@ void COutputQueue::TrimBacklog()
 {
     if (m_nBacklogOffset < m_backlog.size())
         return;
-    if (m_backlog.capacity() > kKeepCapacity)
-        m_backlog = QByteArray();
-    else
-        m_backlog.resize(0);
+    // An idle connection holds no output buffer: thousands of them would otherwise each keep
+    // what their largest burst needed.
+    m_backlog = QByteArray();
     m_nBacklogOffset = 0;
 }

@@ -512,6 +512,13 @@ void CServerSocket::FlushAll()
         m_vecDirty.swap(vecDirty);
 }
 
+SocketPollerPtr CServerSocket::Poller()
+{
+    if (!m_pPoller)
+        m_pPoller = std::make_shared<CSocketPoller>();
+    return m_pPoller;
+}
+
 void CServerSocket::ForgetSocket(CClientSocket* pSocket)
 {
     std::replace(m_vecDirty.begin(), m_vecDirty.end(), pSocket,

@@ -3,6 +3,7 @@
 #include "service/CClientRecord.h"
 #include "service/CComData.h"
 #include "service/COutputQueue.h"
+#include "service/CSocketPoller.h"
 #include "service/SServiceLimits.h"
 #include "service/SUserSnapshot.h"
 
@@ -71,6 +72,8 @@ public:
 
     // Writes every connection's queued output now.
     void FlushAll();
+    // Readiness of every connection of this listener, made in its thread at the first accept.
+    SocketPollerPtr Poller();
 
     static constexpr int kPauseMs = 10;
     static constexpr qint64 kSignInWindowMs = 1000;
@@ -128,6 +131,7 @@ private:
     int m_nMessageCount = 0;
 
     CTurnArena m_arena;
+    SocketPollerPtr m_pPoller;
     std::vector<CClientSocket*> m_vecDirty;
     bool m_bFlushPosted = false;
     std::vector<std::pair<CClientSocket*, EDrop>> m_vecDrops;
