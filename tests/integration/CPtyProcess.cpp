@@ -11,6 +11,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -100,6 +101,14 @@ void CPtyProcess::Drain()
         if (::waitpid(m_pid, &nStatus, WNOHANG) == m_pid)
             m_nStatus = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
     }
+}
+
+bool CPtyProcess::InLineMode() const
+{
+    struct termios settings = {};
+    if (::tcgetattr(m_fdMaster, &settings) != 0)
+        return false;
+    return (settings.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
 }
 
 const QByteArray& CPtyProcess::Output()

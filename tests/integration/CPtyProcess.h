@@ -32,6 +32,8 @@ public:
     std::optional<int> WaitForExit();
 
     const QByteArray& Output();
+    // True when the terminal is in line mode with echo, as a shell leaves it for a program.
+    bool InLineMode() const;
 
 private:
     void Drain();

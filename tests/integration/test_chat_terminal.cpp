@@ -285,24 +285,63 @@ TEST_F(ChatTerminalTest, HistoryFileStaysBounded)
     EXPECT_EQ(lstLines[999], QByteArray("/quit"));
 }
 
-TEST_F(ChatTerminalTest, CtrlCSignsOutAndLeavesTheTerminalClean)
+// However the session ends, the half-typed line goes nowhere and the terminal is left as it
+// was found: line mode with echo, bracketed paste off, no input line on the screen.
+TEST_F(ChatTerminalTest, EveryWayOutLeavesTheTerminalClean)
 {
     ASSERT_TRUE(StartServer());
     auto pBob = SignIn(QStringLiteral("bob"));
-    auto pCarol = StartTerminal();
-    pCarol->Type("not sent");
-    ASSERT_TRUE(pCarol->WaitForOutput("carol> not sent"));
-    const qsizetype nBefore = pCarol->Output().size();
-    pCarol->Type("\x03");
-    EXPECT_EQ(pCarol->WaitForExit(), kExitQuit);
-    EXPECT_TRUE(
-        ServerLogged(QStringLiteral("[server] carol: Disconnected from server. (Sign out)")));
-    EXPECT_TRUE(pBob->WaitForOutput(QStringLiteral("*** carol have leaved!\n")));
-    EXPECT_FALSE(m_server.Output().contains(QStringLiteral("not sent")));
-    // The half-typed line is cleared and bracketed paste is switched off again.
-    const QByteArray tail = pCarol->Output().mid(nBefore);
-    EXPECT_TRUE(tail.contains("\x1b[K")) << tail.data();
-    EXPECT_TRUE(tail.contains("\x1b[?2004l")) << tail.data();
+    struct SCase
+    {
+        const char* m_pszCase;
+        std::function<void(CPtyProcess&)> m_leave;
+        int m_nExit;
+        bool m_bSignsOut;
+        QStringList m_lstScreen; // what is shown after the input line is gone
+    };
+    const SCase cases[] = {
+        {"CtrlC", [](CPtyProcess& terminal) { terminal.Type("\x03"); }, kExitQuit, true, {}},
+        {"CtrlDOnAnEmptyLine",
+         [](CPtyProcess& terminal) { terminal.Type("\x15\x04"); },
+         kExitQuit,
+         true,
+         {}},
+        {"Quit", [](CPtyProcess& terminal) { terminal.Type("\x15/quit\r"); }, kExitQuit, true, {}},
+        // Last: the server is gone after it.
+        {"ServerStops",
+         [&](CPtyProcess&) { m_server.Terminate(); },
+         kExitClosedByServer,
+         false,
+         {QStringLiteral("*** Connection closed by server."),
+          QStringLiteral("velinto-chat: the server closed the connection: Connection closed by "
+                         "server.")}},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.m_pszCase);
+        auto pCarol = StartTerminal();
+        EXPECT_FALSE(pCarol->InLineMode());
+        const qsizetype nBefore = pCarol->Output().size();
+        pCarol->Type("not sent");
+        ASSERT_TRUE(pCarol->WaitForOutput("carol> not sent"));
+        const qsizetype nLog = m_server.Output().size();
+        c.m_leave(*pCarol);
+        EXPECT_EQ(pCarol->WaitForExit(), c.m_nExit);
+        const QString strSignOut =
+            QStringLiteral("[server] carol: Disconnected from server. (Sign out)");
+        if (c.m_bSignsOut) {
+            EXPECT_TRUE(ServerLogged(strSignOut, nLog));
+        } else {
+            EXPECT_EQ(m_server.WaitForExit(), 0);
+            EXPECT_FALSE(m_server.Output().mid(nLog).contains(strSignOut));
+        }
+        EXPECT_FALSE(m_server.Output().contains(QStringLiteral("not sent")));
+        EXPECT_TRUE(pCarol->InLineMode());
+        const QByteArray tail = pCarol->Output().mid(nBefore);
+        EXPECT_GT(tail.lastIndexOf("\x1b[?2004l"), tail.lastIndexOf("\x1b[?2004h")) << tail.data();
+        CTerminalScreen screen(80, 7);
+        screen.Feed(tail);
+        EXPECT_EQ(screen.Rows(), c.m_lstScreen) << tail.data();
+    }
 }
 
 TEST_F(ChatTerminalTest, ColoursFollowColorAndNoColor)
