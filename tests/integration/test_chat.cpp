@@ -190,36 +190,79 @@ TEST_F(ChatTest, PeerThatNeverGreetsIsNotAVelintoServer)
     }
 }
 
+// A peer that answers in some other protocol: the client gives up as with a silent one
+// (once what arrived cannot be a greeting, or when --timeout passes) and prints none of it.
+TEST_F(ChatTest, PeerSpeakingAnotherProtocolIsNotAVelintoServer)
+{
+    const QByteArray banners[] = {
+        "SSH-2.0-OpenSSH_9.2p1 Debian-2\r\n",
+        "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n",
+        QByteArray(64, '\xff'),
+        QByteArray(64, '\0'),
+    };
+    for (const QByteArray& banner : banners) {
+        SCOPED_TRACE(banner.toHex().left(16).toStdString());
+        QTcpServer peer;
+        ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
+        m_nPort = peer.serverPort();
+        QObject::connect(&peer, &QTcpServer::newConnection,
+                         [&] { peer.nextPendingConnection()->write(banner); });
+        auto pChat = StartChat({QStringLiteral("--name"), QStringLiteral("alice"),
+                                QStringLiteral("--timeout"), QStringLiteral("1")});
+        EXPECT_EQ(pChat->WaitForExit(), kExitUnreachable);
+        EXPECT_TRUE(pChat->Errors().startsWith(
+            QStringLiteral("velinto-chat: 127.0.0.1:%1 is not a velinto server: ").arg(m_nPort)))
+            << pChat->Errors().toStdString();
+        EXPECT_TRUE(pChat->Output().isEmpty()) << pChat->Output().toStdString();
+    }
+}
+
 // A peer that greets, takes the sign-in and then drops the connection without a closing
-// message.
+// message, over IPv4 and IPv6.
 TEST_F(ChatTest, ConnectionDroppedWithoutClosingMessageIsReportedLost)
 {
-    QTcpServer peer;
-    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost, 0));
-    m_nPort = peer.serverPort();
-    QTcpSocket* pSocket = nullptr;
-    CComDecoder decoder;
-    bool bSignedIn = false;
-    QObject::connect(&peer, &QTcpServer::newConnection, [&] {
-        pSocket = peer.nextPendingConnection();
-        pSocket->write(CComData(COM_SIGNIN, "Server", -1, "Sign in now").Encode());
-        QObject::connect(pSocket, &QTcpSocket::readyRead, [&] {
-            decoder.Feed(pSocket->readAll());
-            CComData msg;
-            if (decoder.Next(msg) == CComDecoder::EResult::Message && msg.m_nType == COM_SIGNIN &&
-                msg.m_strName == "alice" && msg.m_nIcon == 7) {
-                bSignedIn = true;
-                pSocket->abort();
-            }
+    struct SCase
+    {
+        QHostAddress m_address;
+        const char* m_pszHost;
+        const char* m_pszShown;
+    };
+    for (const SCase& c : {SCase{QHostAddress::LocalHost, "127.0.0.1", "127.0.0.1"},
+                           SCase{QHostAddress::LocalHostIPv6, "::1", "[::1]"}}) {
+        SCOPED_TRACE(c.m_pszHost);
+        QTcpServer peer;
+        if (!peer.listen(c.m_address, 0)) {
+            EXPECT_NE(c.m_address, QHostAddress(QHostAddress::LocalHost));
+            continue; // no IPv6 loopback on this machine
+        }
+        m_nPort = peer.serverPort();
+        QTcpSocket* pSocket = nullptr;
+        CComDecoder decoder;
+        bool bSignedIn = false;
+        QObject::connect(&peer, &QTcpServer::newConnection, [&] {
+            pSocket = peer.nextPendingConnection();
+            pSocket->write(CComData(COM_SIGNIN, "Server", -1, "Sign in now").Encode());
+            QObject::connect(pSocket, &QTcpSocket::readyRead, [&] {
+                decoder.Feed(pSocket->readAll());
+                CComData msg;
+                if (decoder.Next(msg) == CComDecoder::EResult::Message &&
+                    msg.m_nType == COM_SIGNIN && msg.m_strName == "alice" && msg.m_nIcon == 7) {
+                    bSignedIn = true;
+                    pSocket->abort();
+                }
+            });
         });
-    });
-    auto pChat = StartChat({QStringLiteral("--name"), QStringLiteral("alice"),
-                            QStringLiteral("--icon"), QStringLiteral("7")});
-    EXPECT_EQ(pChat->WaitForExit(), kExitLost);
-    EXPECT_TRUE(bSignedIn);
-    EXPECT_TRUE(pChat->Output().contains(QStringLiteral("*** Sign in now\n")));
-    EXPECT_TRUE(pChat->Errors().contains(QStringLiteral("lost the connection")))
-        << pChat->Errors().toStdString();
+        auto pChat = StartChat({QStringLiteral("--name"), QStringLiteral("alice"),
+                                QStringLiteral("--icon"), QStringLiteral("7"),
+                                QStringLiteral("--host"), QString::fromUtf8(c.m_pszHost)});
+        EXPECT_EQ(pChat->WaitForExit(), kExitLost);
+        EXPECT_TRUE(bSignedIn);
+        EXPECT_TRUE(pChat->Output().contains(QStringLiteral("*** Sign in now\n")));
+        EXPECT_TRUE(pChat->Errors().contains(QStringLiteral("lost the connection to %1:%2")
+                                                 .arg(QString::fromUtf8(c.m_pszShown))
+                                                 .arg(m_nPort)))
+            << pChat->Errors().toStdString();
+    }
 }
 
 struct SBadArguments
