@@ -143,7 +143,7 @@ void CClientSocket::AfterQueued()
 
 void CClientSocket::DiscardOutput()
 {
-    m_queue.Clear();
+    m_queue.CutAtMessageBoundary();
 }
 
 void CClientSocket::Flush()

@@ -31,7 +31,8 @@ public:
     void SendSpan(CTurnArena::SSpan span);
     // Writes as much queued output as the socket takes now.
     void Flush();
-    // Drops queued output that has not left yet (a peer too slow to take it).
+    // Drops queued output that has not started to leave (a peer too slow to take it); a
+    // message partly sent is finished, so the peer never gets a cut one.
     void DiscardOutput();
 
     CComDecoder& Decoder() { return m_decoder; }

@@ -48,6 +48,9 @@ public:
     // listener).
     void Detach();
     void Clear();
+    // Drops what has not started to leave; the rest of a message partly sent stays, so the
+    // peer's stream can end at a message boundary.
+    void CutAtMessageBoundary();
 
     qsizetype Pending() const { return m_backlog.size() - m_nBacklogOffset + m_nSpanBytes; }
     bool HasSpans() const { return !m_vecSpans.empty(); }
@@ -55,10 +58,17 @@ public:
 private:
     void SpillSpans();
     void TrimBacklog();
+    void ForgetSentEnds();
 
     const CTurnArena* m_pArena;
     QByteArray m_backlog;
     qsizetype m_nBacklogOffset = 0;
     std::vector<CTurnArena::SSpan> m_vecSpans;
     qsizetype m_nSpanBytes = 0;
+    // Stream offsets (bytes ever queued) where queued runs of whole messages end, from
+    // m_nEndsHead on the ones not yet sent; m_nSent is how much the kernel has taken.
+    std::vector<qint64> m_arrEnds;
+    std::size_t m_nEndsHead = 0;
+    qint64 m_nQueued = 0;
+    qint64 m_nSent = 0;
 };

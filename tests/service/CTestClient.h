@@ -46,6 +46,8 @@ public:
     // closed and no message is left untaken.
     bool WaitClosed(int nTimeoutMs = kDefaultTimeoutMs);
     bool AtEnd() const { return m_bEof; }
+    // Bytes of a message that has not arrived whole.
+    bool HasPartialMessage() const { return m_nInOffset != m_in.size(); }
 
     // Stops or resumes reading from the socket (the kernel buffers fill, then the server's queue).
     void SetReading(bool bReading) { m_bReading = bReading; }

@@ -359,12 +359,14 @@ TEST_F(CExchangeTest, PeerThatStopsReadingIsDropped)
                                   ServerLine("Server", -1, "Carol: Connection closed by server.")});
     EXPECT_EQ(LinesSince(nMark).size(), kLines + 1u);
     Forget(*pCarol);
-    // What the kernel still held reaches Carol in order, then the stream ends (possibly inside
-    // a line: the rest of her queue was thrown away).
+    // What was already on its way reaches Carol in order, then the stream ends at the end of a
+    // message: the rest of her queue was thrown away, but no message is cut.
     pCarol->SetReading(true);
     EXPECT_TRUE(PumpUntil([&] { return pCarol->AtEnd(); }));
+    EXPECT_GT(pCarol->Queued(), 0);
     for (int i = 0; pCarol->Queued() > 0; ++i)
         EXPECT_EQ(pCarol->Next(0), ClientMessage(COM_CHAT, "Alice", 1, lineText(i)));
+    EXPECT_FALSE(pCarol->HasPartialMessage());
 }
 
 // Output that a peer does not take at once waits for it, however the server's sends are cut:
