@@ -2,7 +2,10 @@
 // measuring window mode with the same load tools as the headless server. Settings go to a
 // file of their own, so the operator's settings stay untouched.
 //
-//     velinto-window-host --port N [--settings FILE]
+//     velinto-window-host --port N [--settings FILE] [--probe]
+//
+// --probe asks the window to repaint every 50 ms and prints, at the end, how long the
+// requests waited for their paint.
 //
 // Runs until SIGINT or SIGTERM; the platform is Qt's usual choice (QT_QPA_PLATFORM=offscreen
 // works without a display).
@@ -11,6 +14,7 @@
 #include "platform/ResourceIds.h"
 #include "platform/gui/CCommandSet.h"
 #include "shell/CMainFrame.h"
+#include "tools/window-host/CRepaintProbe.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +24,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -44,6 +49,9 @@ int main(int argc, char** argv)
         {QStringLiteral("port"), QStringLiteral("Port to start on."), QStringLiteral("N")});
     parser.addOption({QStringLiteral("settings"), QStringLiteral("Settings file to use."),
                       QStringLiteral("FILE")});
+    parser.addOption(
+        {QStringLiteral("probe"),
+         QStringLiteral("Measure how soon the window repaints (printed at the end).")});
     parser.process(app);
     bool ok = false;
     const int nPort = parser.value(QStringLiteral("port")).toInt(&ok);
@@ -89,7 +97,12 @@ int main(int argc, char** argv)
         }
         std::fprintf(stdout, "listening on port %d\n", nPort);
         std::fflush(stdout);
+        std::unique_ptr<CRepaintProbe> pProbe;
+        if (parser.isSet(QStringLiteral("probe")))
+            pProbe = std::make_unique<CRepaintProbe>(&frame);
         nExit = QApplication::exec();
+        if (pProbe)
+            pProbe->Report();
     }
     return nExit;
 }
