@@ -78,6 +78,13 @@ void CPtyProcess::Type(const QByteArray& keys)
     }
 }
 
+void CPtyProcess::HangUp()
+{
+    Drain();
+    ::close(m_fdMaster);
+    m_fdMaster = -1;
+}
+
 void CPtyProcess::Resize(int nRows, int nColumns)
 {
     struct winsize size = {};
@@ -90,7 +97,7 @@ void CPtyProcess::Drain()
 {
     char buffer[4096];
     // Bounded by what the terminal holds right now.
-    for (int i = 0; i < 1024; ++i) {
+    for (int i = 0; m_fdMaster >= 0 && i < 1024; ++i) {
         const ssize_t n = ::read(m_fdMaster, buffer, sizeof buffer);
         if (n <= 0)
             break;

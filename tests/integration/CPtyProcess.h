@@ -23,6 +23,8 @@ public:
 
     // Writes keys as typed (escape sequences included).
     void Type(const QByteArray& keys);
+    // Closes the terminal, as when its window is closed: the program gets SIGHUP.
+    void HangUp();
     // Changes the terminal's size; the program gets SIGWINCH.
     void Resize(int nRows, int nColumns);
 

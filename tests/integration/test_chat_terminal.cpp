@@ -344,6 +344,22 @@ TEST_F(ChatTerminalTest, EveryWayOutLeavesTheTerminalClean)
     }
 }
 
+TEST_F(ChatTerminalTest, ClosedTerminalSignsOut)
+{
+    ASSERT_TRUE(StartServer());
+    auto pBob = SignIn(QStringLiteral("bob"));
+    auto pCarol = StartTerminal();
+    pCarol->Type("half typed");
+    ASSERT_TRUE(pCarol->WaitForOutput("carol> half typed"));
+    pCarol->HangUp();
+    EXPECT_EQ(pCarol->WaitForExit(), kExitQuit);
+    EXPECT_TRUE(
+        ServerLogged(QStringLiteral("[server] carol: Disconnected from server. (Sign out)")))
+        << m_server.Output().toStdString();
+    EXPECT_TRUE(pBob->WaitForOutput(QStringLiteral("*** carol have leaved!\n")));
+    EXPECT_FALSE(m_server.Output().contains(QStringLiteral("half typed")));
+}
+
 TEST_F(ChatTerminalTest, ColoursFollowColorAndNoColor)
 {
     ASSERT_TRUE(StartServer());

@@ -244,7 +244,9 @@ void CChatClient::HandleEndOfInput()
 
 void CChatClient::Interrupt()
 {
-    if (m_eState == EState::Leaving) {
+    // A second interrupt does not wait for the server any longer; a first one may come while
+    // leaving for another reason (a closed terminal ends the input and sends SIGHUP).
+    if (++m_nInterrupts > 1 && m_eState == EState::Leaving) {
         Finish(ExitQuit);
         return;
     }
@@ -353,6 +355,7 @@ void CChatClient::Finish(int nExitCode, const QString& strError)
     m_leaveTimer.stop();
     if (!strError.isEmpty())
         m_console.PrintError(strError);
+    m_socket.flush(); // the sign-out, when leaving without waiting for the server
     m_socket.abort();
     emit Finished(nExitCode);
 }

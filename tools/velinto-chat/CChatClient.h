@@ -100,4 +100,5 @@ private:
     QByteArrayList m_lstUsers; // the others online, in the order the server listed them
     QStringList m_lstPending;  // lines typed before the session started
     bool m_bInputEnded = false;
+    int m_nInterrupts = 0;
 };
