@@ -27,6 +27,17 @@ CPtyProcess::~CPtyProcess()
         ::close(m_fdMaster);
 }
 
+bool CPtyProcess::Available()
+{
+    int fdMaster = -1;
+    int fdSlave = -1;
+    if (::openpty(&fdMaster, &fdSlave, nullptr, nullptr, nullptr) != 0)
+        return false;
+    ::close(fdSlave);
+    ::close(fdMaster);
+    return true;
+}
+
 bool CPtyProcess::Start(const QString& strProgram, const QStringList& args,
                         const QStringList& lstEnv)
 {

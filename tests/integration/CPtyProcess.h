@@ -17,6 +17,9 @@ public:
     CPtyProcess(const CPtyProcess&) = delete;
     CPtyProcess& operator=(const CPtyProcess&) = delete;
 
+    // True when a pseudo-terminal can be had here.
+    static bool Available();
+
     // Starts strProgram with the environment plus lstEnv ("NAME=value"), on an 80x24
     // terminal of type xterm that reads no inputrc.
     bool Start(const QString& strProgram, const QStringList& args, const QStringList& lstEnv);

@@ -25,6 +25,12 @@ QByteArray Repeat(const char* pszKeys, int nTimes)
 class ChatTerminalTest : public ChatTest
 {
 protected:
+    void SetUp() override
+    {
+        if (!CPtyProcess::Available())
+            GTEST_SKIP() << "this machine hands out no pseudo-terminals";
+    }
+
     // carol on a terminal, signed in and with her session started; without colours unless
     // lstEnv says otherwise (the first of two settings of a variable counts).
     std::unique_ptr<CPtyProcess> StartTerminal(const QStringList& extraArgs = {},
