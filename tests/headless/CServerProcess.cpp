@@ -1,6 +1,6 @@
 #include "tests/headless/CServerProcess.h"
 
-#include "tests/service/CTestClient.h"
+#include "tests/support/CTestClient.h"
 
 #include <QDir>
 #include <QFile>
@@ -107,18 +107,4 @@ void CServerProcess::Collect()
 {
     m_out += m_process.readAllStandardOutput();
     m_err += m_process.readAllStandardError();
-}
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::AnyIPv4, 0))
-        return 0;
-    return probe.serverPort();
-}
-
-bool PortIsFree(quint16 nPort)
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::AnyIPv4, nPort);
 }

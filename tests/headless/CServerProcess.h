@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/FreePort.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QString>
@@ -46,7 +48,3 @@ private:
     QByteArray m_out;
     QByteArray m_err;
 };
-
-// A port nobody listens on right now (0 when none could be found).
-quint16 FreePort();
-bool PortIsFree(quint16 nPort);

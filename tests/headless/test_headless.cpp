@@ -2,7 +2,7 @@
 // standard output, a port that is taken, and stopping on SIGTERM and SIGINT.
 #include "service/CComData.h"
 #include "tests/headless/CServerProcess.h"
-#include "tests/service/CTestClient.h"
+#include "tests/support/CTestClient.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -239,7 +239,7 @@ class CBoundaryPortTest : public ::testing::TestWithParam<int>
 TEST_P(CBoundaryPortTest, EndsOfTheRangeAreAccepted)
 {
     const auto nPort = static_cast<quint16>(GetParam());
-    if (!PortIsFree(nPort))
+    if (!IsPortFree(nPort))
         GTEST_SKIP() << "port " << nPort << " is taken on this machine";
     CServerProcess server;
     server.Start({"--headless", "--port", QString::number(nPort)});
@@ -251,11 +251,3 @@ TEST_P(CBoundaryPortTest, EndsOfTheRangeAreAccepted)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, CBoundaryPortTest, ::testing::Values(1500, 65000));
-
-int main(int argc, char** argv)
-{
-    std::signal(SIGPIPE, SIG_IGN);
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

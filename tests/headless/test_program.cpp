@@ -4,7 +4,7 @@
 // every client its closing message.
 #include "service/CComData.h"
 #include "tests/headless/CServerProcess.h"
-#include "tests/service/CTestClient.h"
+#include "tests/support/CTestClient.h"
 
 #include <QDir>
 #include <QFile>

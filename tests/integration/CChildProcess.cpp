@@ -9,26 +9,6 @@
 
 #include <csignal>
 
-bool PumpUntil(const std::function<bool()>& bCondition, int nTimeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!bCondition() && clock.elapsed() < nTimeoutMs) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return bCondition();
-}
-
-quint16 FreePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
-}
-
 CChildProcess::CChildProcess()
 {
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput,

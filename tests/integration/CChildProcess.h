@@ -1,5 +1,8 @@
 #pragma once
 
+#include "tests/support/FreePort.h"
+#include "tests/support/Pump.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -49,9 +52,3 @@ private:
     QByteArray m_stderr;
     bool m_bFinished = false;
 };
-
-// Pumps the event loop until bCondition() holds or nTimeoutMs pass; returns bCondition().
-bool PumpUntil(const std::function<bool()>& bCondition, int nTimeoutMs);
-
-// A loopback port with no listener right now.
-quint16 FreePort();

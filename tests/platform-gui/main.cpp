@@ -2,6 +2,8 @@
 
 #include "TestModule.h"
 
+#include "tests/support/TestMain.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,9 +13,7 @@ int main(int argc, char** argv)
     const int nChild = RunInstanceChild(argc, argv);
     if (nChild >= 0)
         return nChild;
-    // Listing the tests at build time runs without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -2,15 +2,15 @@
 
 #include "FrenchModule.h"
 
+#include "tests/support/TestMain.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
-    // Listing the tests at build time runs without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     LoadFrenchModule();

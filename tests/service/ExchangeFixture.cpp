@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <csignal>
 
 void PrintTo(const SLogLine& line, std::ostream* pOut)
 {
@@ -183,10 +182,3 @@ void CExchangeTest::ExpectQuiet(std::initializer_list<CTestClient*> clients)
 }
 
 // The server and the clients share this thread's event loop.
-int main(int argc, char** argv)
-{
-    std::signal(SIGPIPE, SIG_IGN);
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

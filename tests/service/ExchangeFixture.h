@@ -5,7 +5,7 @@
 #include "service/CComData.h"
 #include "service/CServerSocket.h"
 #include "service/IServiceRoutes.h"
-#include "tests/service/CTestClient.h"
+#include "tests/support/CTestClient.h"
 
 #include <gtest/gtest.h>
 

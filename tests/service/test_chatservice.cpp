@@ -4,10 +4,9 @@
 #include "service/CChatService.h"
 #include "service/CClientSocket.h"
 #include "tests/service/ExchangeFixture.h"
+#include "tests/support/FreePort.h"
 
-#include <QRandomGenerator>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -15,20 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A port in the service's range that can be listened on now.
-quint16 FreeServicePort()
-{
-    for (int i = 0; i < 200; ++i) {
-        const auto nPort = static_cast<quint16>(QRandomGenerator::global()->bounded(
-            CChatService::kMinPort + 1, CChatService::kMaxPort));
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::AnyIPv4, nPort))
-            return nPort;
-    }
-    ADD_FAILURE() << "no free port";
-    return 0;
-}
 
 const SLogLine kStopped = ServerLine("Server", -1, "Server shutdown and offline!");
 
@@ -125,7 +110,7 @@ TEST(ChatService, PortRangeAndLimitsFromTheSettings)
 
 TEST(ChatService, StartLogsTheStartedLineOrTheStoppedLineWhenThePortIsTaken)
 {
-    const quint16 nPort = FreeServicePort();
+    const quint16 nPort = FreePort();
     CRecordingRoutes routes;
     {
         CChatService service(&routes);
@@ -154,7 +139,7 @@ TEST(ChatService, StopClosesEveryConnectionThenDrains)
     CRecordingRoutes routes;
     CChatService service(&routes);
     QSignalSpy drained(&service, &CChatService::drained);
-    ASSERT_EQ(service.Start(FreeServicePort(), -1, {}), CChatService::EStart::Started);
+    ASSERT_EQ(service.Start(FreePort(), -1, {}), CChatService::EStart::Started);
     CTestClient alice(service.Port());
     CTestClient anonymous(service.Port());
     ASSERT_TRUE(alice.IsConnected() && anonymous.IsConnected());

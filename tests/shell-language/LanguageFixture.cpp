@@ -5,7 +5,7 @@
 #include "platform/gui/CCommandSet.h"
 #include "shell/CBannerBar.h"
 #include "shell/CStatusPanes.h"
-#include "tests/service/CTestClient.h"
+#include "tests/support/CTestClient.h"
 #include "views/CClientsComView.h"
 #include "views/CServerComView.h"
 

@@ -3,15 +3,15 @@
 
 #include "tests/shell-language/LanguageFixture.h"
 
+#include "tests/support/TestMain.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
-    // Test discovery runs the program without the test environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOffscreenUnlessSet();
     QApplication app(argc, argv);
     // A run that was cut off while the French module was moved away left it beside the program.
     CFrenchModuleAway::RestoreLeftover();

@@ -10,7 +10,8 @@
 #include "shell/COptionsDlg.h"
 #include "shell/CParametersBar.h"
 #include "shell/CStatusPanes.h"
-#include "tests/service/CTestClient.h"
+#include "tests/support/CTestClient.h"
+#include "tests/support/FreePort.h"
 #include "views/CClientsComView.h"
 #include "views/CServerComView.h"
 
@@ -57,17 +58,6 @@ void OverwriteInPlace(const QString& strPath, const QByteArray& content)
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(file.resize(0));
     ASSERT_EQ(file.write(content), content.size());
-}
-
-quint16 FreePort()
-{
-    for (quint16 nPort = 41517; nPort < 41717; ++nPort) {
-        QTcpServer probe;
-        if (probe.listen(QHostAddress::AnyIPv4, nPort))
-            return nPort;
-    }
-    ADD_FAILURE() << "no free port";
-    return 0;
 }
 
 } // namespace

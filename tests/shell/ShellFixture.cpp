@@ -9,9 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QRandomGenerator>
 #include <QSpinBox>
-#include <QTcpServer>
 
 void CShellTest::SetUp()
 {
@@ -89,24 +87,6 @@ std::unique_ptr<CTestClient> CShellTest::Connect(const QByteArray& strName, int 
         }));
     }
     return pClient;
-}
-
-bool CShellTest::IsFree(quint16 nPort)
-{
-    QTcpServer probe;
-    return probe.listen(QHostAddress::AnyIPv4, nPort);
-}
-
-quint16 CShellTest::FreePort()
-{
-    for (int i = 0; i < 200; ++i) {
-        const auto nPort = static_cast<quint16>(QRandomGenerator::global()->bounded(
-            CParametersBar::kMinPort + 1, CParametersBar::kMaxPort));
-        if (IsFree(nPort))
-            return nPort;
-    }
-    ADD_FAILURE() << "no free port";
-    return 0;
 }
 
 std::vector<QByteArray> LogLines(CLogView& view)

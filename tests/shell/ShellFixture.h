@@ -4,7 +4,8 @@
 #include "service/CComData.h"
 #include "service/IServiceRoutes.h"
 #include "shell/CMainFrame.h"
-#include "tests/service/CTestClient.h"
+#include "tests/support/CTestClient.h"
+#include "tests/support/FreePort.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,6 @@ protected:
     void StartOn(quint16 nPort);
     // A client connected to the running server and, when strName is not empty, signed in.
     std::unique_ptr<CTestClient> Connect(const QByteArray& strName, int nIcon = 0);
-
-    // A random port in 1500..65000 that can be listened on now.
-    static quint16 FreePort();
-    static bool IsFree(quint16 nPort);
 
     QTemporaryDir m_dir;
     std::unique_ptr<CSettingsStore> m_pSettings;

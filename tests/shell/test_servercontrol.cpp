@@ -112,13 +112,13 @@ TEST_F(ServerControl, PortsAtTheEndsOfTheRangeStart)
 {
     for (const quint16 nPort : {quint16(1500), quint16(65000)}) {
         SCOPED_TRACE(nPort);
-        if (!IsFree(nPort)) {
+        if (!IsPortFree(nPort)) {
             std::cout << "port " << nPort << " is in use here; not tried\n";
             continue;
         }
         FillLogs();
         StartOn(nPort);
-        if (!Frame().IsRunning() && !IsFree(nPort)) {
+        if (!Frame().IsRunning() && !IsPortFree(nPort)) {
             std::cout << "port " << nPort << " was taken meanwhile; not tried\n";
             continue;
         }
@@ -264,7 +264,7 @@ TEST_F(ServerControl, ExitStopsTheServerUnlessTheOperatorDeclines)
             vecExpected.push_back(kOffline);
             if (c.m_bClient)
                 vecExpected.push_back(ClosedLine("Alice"));
-            EXPECT_TRUE(IsFree(nPort));
+            EXPECT_TRUE(IsPortFree(nPort));
             if (pAlice) {
                 EXPECT_EQ(LastKindBeforeEnd(*pAlice), COM_CLOSED);
             }

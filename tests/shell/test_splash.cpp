@@ -3,7 +3,7 @@
 
 #include "shell/CSplashWnd.h"
 
-#include "tests/service/CTestClient.h"
+#include "tests/support/CTestClient.h"
 
 #include <gtest/gtest.h>
 

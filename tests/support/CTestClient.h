@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/CComData.h"
+#include "tests/support/Pump.h"
 
 #include <QByteArray>
 
@@ -77,14 +78,5 @@ private:
     std::deque<SReceived> m_queue;
     QByteArray m_lastRaw;
 };
-
-// One turn: Qt events (the server's sockets and timers), then whatever the clients can read,
-// waiting at most nWaitMs for a client's data.
-void PumpEvents(int nWaitMs = 1);
-// Pumps until bCondition() holds or the deadline passes; returns bCondition().
-bool PumpUntil(const std::function<bool()>& bCondition,
-               int nTimeoutMs = CTestClient::kDefaultTimeoutMs);
-// Pumps for a while; only for checks that something does not happen.
-void PumpFor(int nMs);
 
 void PrintTo(const CComData& msg, std::ostream* pOut);

@@ -1,4 +1,4 @@
-#include "tests/service/CTestClient.h"
+#include "tests/support/CTestClient.h"
 
 #include "service/CComDecoder.h"
 
