@@ -111,6 +111,11 @@ TEST_F(ChatTerminalTest, EditingKeysSendExactlyTheEditedLine)
         EXPECT_TRUE(PumpUntil([&] { return screen() == lstExpected; }, CChildProcess::kTimeoutMs))
             << screen().join(u'\n').toStdString();
     }
+    // A paste of two lines is two lines, each sent as pasted.
+    const qsizetype nFrom = m_server.Output().size();
+    EXPECT_TRUE(SendsExactly(*pCarol, "\x1b[200~pasted one\npasted two\x1b[201~",
+                             QStringLiteral("pasted two")));
+    EXPECT_TRUE(ServerLogged(QStringLiteral("[clients] carol: pasted one\n"), nFrom));
     // No escape sequence or control character reached the others.
     EXPECT_FALSE(pBob->Output().contains(u'?')) << pBob->Output().toStdString();
     EXPECT_FALSE(pBob->Output().contains(QStringLiteral("[D")));
