@@ -37,6 +37,8 @@ inline constexpr SSettingInt SignInTimeout{"Settings", "SignInTimeout", 60};
 inline constexpr SSettingInt IncompleteMessageTimeout{"Settings", "IncompleteMessageTimeout", 60};
 // History bytes kept per user.
 inline constexpr SSettingInt MaxHistoryBytes{"Settings", "MaxHistoryBytes", 1024 * 1024};
+// Rows each communication log of the window keeps.
+inline constexpr SSettingInt MaxLogRows{"Settings", "MaxLogRows", 200000};
 inline constexpr SSettingInt ShowSplash{"Options", "ShowSplash", 0};
 inline constexpr SSettingInt MinimizeToTray{"Options", "MinimizeToTray", 1};
 inline constexpr SSettingInt ShortcutMenu{"Options", "ShortcutMenu", 1};

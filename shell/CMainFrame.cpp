@@ -118,6 +118,15 @@ void CMainFrame::BuildLayout()
     m_pServerTabs->addTab(m_pServerComView, Icon(IDI_SERVER_COM_TAB),
                           LoadString(IDS_SERVER_COM_TAB));
     m_pMainTabs->addTab(m_pServerTabs, Icon(IDI_SERVER_TAB), LoadString(IDS_SERVER_TAB));
+    // A full log drops its oldest rows; the server log says so the first time.
+    for (CLogView* pLog :
+         {static_cast<CLogView*>(m_pClientsComView), static_cast<CLogView*>(m_pServerComView)}) {
+        connect(&pLog->Model(), &CLogModel::rowsDropped, this, [this](int nMaxRows) {
+            ShowServerEvent(std::time(nullptr), LoadWireString(IDS_SERVER_NAME), -1,
+                            TextFormat::Fill(LoadWireString(IDS_LOG_ROWS_DROPPED),
+                                             {QByteArray::number(nMaxRows)}));
+        });
+    }
 
     // Users list on the left, user details above the message history on the right.
     auto* pClients = new QSplitter(Qt::Horizontal, m_pMainTabs);

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "platform/ResourceIds.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -23,10 +24,20 @@ CLogModel::CLogModel(SLogImages images, QObject* pParent)
     connect(&m_timerFlush, &QTimer::timeout, this, &CLogModel::Flush);
 }
 
+void CLogModel::SetMaxRows(int nMaxRows)
+{
+    m_nMaxRows = std::max(1, nMaxRows);
+    Flush();
+    DropOldest();
+}
+
 void CLogModel::AddEntry(const SLogEntry& entry)
 {
     m_arrPending.push_back(MakeRow(entry));
-    if (!m_timerFlush.isActive())
+    // A turn that never ends (a flood while the window is busy) must not queue without end.
+    if (std::ssize(m_arrPending) >= m_nMaxRows)
+        Flush();
+    else if (!m_timerFlush.isActive())
         m_timerFlush.start();
 }
 
@@ -42,12 +53,28 @@ void CLogModel::Flush()
     endInsertRows();
     if (m_arrPending.capacity() > kKeptPendingCapacity)
         std::vector<SRow>().swap(m_arrPending);
+    DropOldest();
+}
+
+void CLogModel::DropOldest()
+{
+    const int nRows = rowCount();
+    if (nRows <= m_nMaxRows)
+        return;
+    beginRemoveRows(QModelIndex(), m_nMaxRows, nRows - 1);
+    m_rows.resize(static_cast<std::size_t>(m_nMaxRows));
+    endRemoveRows();
+    if (!m_bDropped) {
+        m_bDropped = true;
+        emit rowsDropped(m_nMaxRows);
+    }
 }
 
 void CLogModel::DeleteAllItems()
 {
     m_timerFlush.stop();
     std::vector<SRow>().swap(m_arrPending);
+    m_bDropped = false;
     if (m_rows.empty())
         return;
     beginResetModel();

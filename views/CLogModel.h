@@ -34,7 +34,13 @@ public:
     static constexpr int kClockPosition = 0;
     static constexpr int kEnvelopePosition = 1;
 
+    static constexpr int kDefaultMaxRows = 200000;
+
     explicit CLogModel(SLogImages images, QObject* pParent = nullptr);
+
+    // At most this many rows are kept; past it the oldest go.
+    void SetMaxRows(int nMaxRows);
+    int MaxRows() const { return m_nMaxRows; }
 
     void AddEntry(const SLogEntry& entry);
     // Inserts the queued entries now (before reading all rows, as export and printing do).
@@ -47,6 +53,10 @@ public:
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int nRole = Qt::DisplayRole) const override;
+
+signals:
+    // Rows were dropped for the first time since the log was last emptied.
+    void rowsDropped(int nMaxRows);
 
 private:
     // One row in a single allocation: time, name and text back to back.
@@ -62,8 +72,12 @@ private:
     // The cell's image-list position, or -1 when it shows no image.
     int ImagePosition(const SRow& row, int nColumn) const;
 
+    void DropOldest();
+
     qint64 (*m_pfnFromPosition)(int nIcon); // from SLogImages
-    std::deque<SRow> m_rows;                // row 0 first
-    std::vector<SRow> m_arrPending;         // oldest first
+    int m_nMaxRows = kDefaultMaxRows;
+    bool m_bDropped = false;        // told since the last emptying
+    std::deque<SRow> m_rows;        // row 0 first
+    std::vector<SRow> m_arrPending; // oldest first
     QTimer m_timerFlush;
 };

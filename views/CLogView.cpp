@@ -1,5 +1,6 @@
 #include "views/CLogView.h"
 
+#include "platform/CSettingsStore.h"
 #include "platform/ResourceIds.h"
 
 CLogView::CLogView(CSettingsStore& settings, QString strSection, SLogImages images,
@@ -9,6 +10,7 @@ CLogView::CLogView(CSettingsStore& settings, QString strSection, SLogImages imag
 {
     SetUpReport(m_pModel, fnIcons, kBuiltInWidths, {.m_bScrollPerPixel = true});
     KeepColumnWidths(settings, std::move(strSection));
+    m_pModel->SetMaxRows(settings.GetInt(Setting::MaxLogRows));
 }
 
 void CLogView::AddEntry(const SLogEntry& entry)

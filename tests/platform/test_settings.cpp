@@ -55,6 +55,7 @@ TEST_F(SettingsStoreTest, AbsentValuesReadAsTheirDefaults)
         {Setting::SignInTimeout, 60},
         {Setting::IncompleteMessageTimeout, 60},
         {Setting::MaxHistoryBytes, 1024 * 1024},
+        {Setting::MaxLogRows, 200000},
     };
     for (const SRow& row : rows) {
         SCOPED_TRACE(row.m_key.m_pszName);

@@ -274,3 +274,24 @@ TEST_F(ServerControl, ExitStopsTheServerUnlessTheOperatorDeclines)
         EXPECT_EQ(Settings().GetProfileBinary("Settings", "WindowPos").isEmpty(), !c.m_bClosed);
     }
 }
+
+// Each log keeps the rows its setting allows, newest first; the server log says once that the
+// oldest rows are dropped.
+TEST_F(ServerControl, FullLogDropsItsOldestRowsAndSaysSoOnce)
+{
+    Settings().WriteInt(Setting::MaxLogRows, 10);
+    DestroyFrame();
+    OpenFrame();
+    const QByteArray strNotice =
+        ServerLine("Log limit of 10 rows reached: the oldest rows are dropped.");
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        for (int i = 0; i < 25; ++i)
+            Frame().ShowClientEvent(0, "Alice", 1, "line " + QByteArray::number(nRound * 25 + i));
+        PumpFor(20);
+    }
+    std::vector<QByteArray> vecExpected;
+    for (int i = 40; i < 50; ++i)
+        vecExpected.push_back("Alice|1|line " + QByteArray::number(i));
+    EXPECT_EQ(ClientsLog(), vecExpected);
+    EXPECT_EQ(ServerLog(), std::vector<QByteArray>{strNotice});
+}

@@ -253,4 +253,48 @@ TEST(LogImages, WithoutPicturesCellsShowNoImageButKeepTheirChoice)
               icons.CacheKey(132));
 }
 
+// A log keeps at most its bound of rows: the newest, whatever the turns' sizes; it says so
+// once, and again only after it was emptied.
+TEST(LogModel, KeepsTheNewestRowsWithinItsBound)
+{
+    struct SCase
+    {
+        const char* m_pszLabel;
+        int m_nMaxRows;
+        std::vector<int> m_arrTurns; // entries added in each turn
+    };
+    const SCase arrCases[] = {
+        {"under the bound", 10, {3, 4}}, {"at the bound", 10, {10}},
+        {"one turn past it", 10, {25}},  {"many turns past it", 10, {4, 4, 4, 4}},
+        {"one row", 1, {1, 2, 1}},
+    };
+    for (const SCase& c : arrCases) {
+        SCOPED_TRACE(c.m_pszLabel);
+        CLogModel model(CClientsComView::Images());
+        model.SetMaxRows(c.m_nMaxRows);
+        int nSignals = 0;
+        QObject::connect(&model, &CLogModel::rowsDropped, [&](int nMax) {
+            EXPECT_EQ(nMax, c.m_nMaxRows);
+            ++nSignals;
+        });
+        for (int nRound = 0; nRound < 2; ++nRound) {
+            int nAdded = 0;
+            for (int nTurn : c.m_arrTurns) {
+                for (int i = 0; i < nTurn; ++i)
+                    model.AddEntry(MakeEntry("a", 0, QByteArray::number(nAdded++)));
+                NextTurn();
+                EXPECT_LE(model.rowCount(), c.m_nMaxRows);
+            }
+            const int nKept = std::min(nAdded, c.m_nMaxRows);
+            ASSERT_EQ(model.rowCount(), nKept);
+            for (int nRow = 0; nRow < nKept; ++nRow)
+                EXPECT_EQ(Text(model, nRow, CLogModel::ColumnMessage),
+                          QString::number(nAdded - 1 - nRow));
+            EXPECT_EQ(nSignals, nAdded > c.m_nMaxRows ? nRound + 1 : 0);
+            model.DeleteAllItems();
+        }
+    }
+    EXPECT_EQ(CLogModel(CServerComView::Images()).MaxRows(), 200000);
+}
+
 } // namespace
