@@ -1,6 +1,6 @@
 #include "tests/integration/CPtyProcess.h"
 
-#include "tests/integration/CChildProcess.h"
+#include "tests/support/CChildProcess.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/integration/CChildProcess.h"
+#include "tests/support/CChildProcess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The install tree made by `cmake --install` into a temporary prefix (the InstallTree fixture):
 // every file in place, a valid desktop entry, systemd units naming the installed program, and
 // an installed program that finds its French module in the share folder.
-#include "tests/integration/CChildProcess.h"
+#include "tests/support/CChildProcess.h"
 
 #include <QFile>
 #include <QFileInfo>

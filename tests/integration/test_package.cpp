@@ -1,6 +1,6 @@
 // The Debian package built by CPack (the DebianPackage fixture): its control data, with the
 // dependencies computed from the binaries, and its file list under /usr.
-#include "tests/integration/CChildProcess.h"
+#include "tests/support/CChildProcess.h"
 
 #include <QDir>
 #include <QStandardPaths>

@@ -27,19 +27,6 @@ private:
 
 } // namespace
 
-IconProvider CFakeIcons::Provider()
-{
-    return [this](int nIconId) {
-        auto it = m_mapIcons.find(nIconId);
-        if (it == m_mapIcons.end()) {
-            QPixmap pixmap(16, 16);
-            pixmap.fill(QColor::fromRgb(static_cast<QRgb>(nIconId) * 0x10307));
-            it = m_mapIcons.emplace(nIconId, QIcon(pixmap)).first;
-        }
-        return it->second;
-    };
-}
-
 const UserSnapshots* CFakeRoutes::GetClientList() const
 {
     return m_bRunning && !m_vecClients.empty() ? &m_vecClients : nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/CFakeIcons.h"
 #include "views/CLogModel.h"
 #include "views/IUserRoutes.h"
 
@@ -13,17 +14,6 @@
 class CClientInfosView;
 class CClientMessagesView;
 class QAbstractItemView;
-
-// An icon provider that hands out one distinct picture per id.
-class CFakeIcons
-{
-public:
-    IconProvider Provider();
-    qint64 CacheKey(int nIconId) const { return m_mapIcons.at(nIconId).cacheKey(); }
-
-private:
-    std::map<int, QIcon> m_mapIcons;
-};
 
 // The frame's side of the routes: a registry list, a log of what the views asked for, and
 // optionally the real details and history views to forward to, as the frame does.

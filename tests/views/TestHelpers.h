@@ -1,5 +1,6 @@
 #pragma once
 
+#include "tests/support/CFakeIcons.h"
 #include "views/CLogModel.h"
 
 #include <QCoreApplication>
@@ -8,31 +9,6 @@
 #include <map>
 #include <utility>
 #include <vector>
-
-// An icon provider that hands out one distinct picture per id and remembers what it was asked.
-class CFakeIcons
-{
-public:
-    IconProvider Provider()
-    {
-        return [this](int nIconId) {
-            m_arrAsked.push_back(nIconId);
-            auto it = m_mapIcons.find(nIconId);
-            if (it == m_mapIcons.end()) {
-                QPixmap pixmap(16, 16);
-                pixmap.fill(QColor::fromRgb(static_cast<QRgb>(nIconId) * 0x10307));
-                it = m_mapIcons.emplace(nIconId, QIcon(pixmap)).first;
-            }
-            return it->second;
-        };
-    }
-    qint64 CacheKey(int nIconId) const { return m_mapIcons.at(nIconId).cacheKey(); }
-
-    std::vector<int> m_arrAsked;
-
-private:
-    std::map<int, QIcon> m_mapIcons;
-};
 
 // Records every row insertion a model announces.
 class CInsertRecorder

@@ -226,12 +226,12 @@ TEST(LogImages, ImageListsAreLoadedInTheirOrder)
     CFakeIcons icons;
     CLogModel serverModel(CServerComView::Images());
     serverModel.SetIconProvider(icons.Provider());
-    EXPECT_EQ(icons.m_arrAsked, server);
+    EXPECT_EQ(icons.m_vecAsked, server);
 
-    icons.m_arrAsked.clear();
+    icons.m_vecAsked.clear();
     CLogModel clientsModel(CClientsComView::Images());
     clientsModel.SetIconProvider(icons.Provider());
-    EXPECT_EQ(icons.m_arrAsked, clients);
+    EXPECT_EQ(icons.m_vecAsked, clients);
 }
 
 TEST(LogImages, WithoutPicturesCellsShowNoImageButKeepTheirChoice)

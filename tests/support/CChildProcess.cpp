@@ -1,20 +1,17 @@
-#include "tests/integration/CChildProcess.h"
+#include "tests/support/CChildProcess.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
-#include <QTcpServer>
-#include <QTimer>
+#include <QFileInfo>
 
 #include <csignal>
 
-CChildProcess::CChildProcess()
+CChildProcess::CChildProcess() : m_env(QProcessEnvironment::systemEnvironment())
 {
-    QObject::connect(&m_process, &QProcess::readyReadStandardOutput,
-                     [this] { m_stdout += m_process.readAllStandardOutput(); });
-    QObject::connect(&m_process, &QProcess::readyReadStandardError,
-                     [this] { m_stderr += m_process.readAllStandardError(); });
+    m_env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
+    m_env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { Collect(); });
+    QObject::connect(&m_process, &QProcess::readyReadStandardError, [this] { Collect(); });
     QObject::connect(&m_process, &QProcess::finished, [this] { m_bFinished = true; });
     QObject::connect(&m_process, &QProcess::errorOccurred, [this](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
@@ -30,19 +27,27 @@ CChildProcess::~CChildProcess()
     }
 }
 
+bool CChildProcess::WriteSettings(const QByteArray& strIni)
+{
+    QDir().mkpath(QFileInfo(SettingsFile()).path());
+    QFile file(SettingsFile());
+    return file.open(QIODevice::WriteOnly) && file.write(strIni) == strIni.size();
+}
+
+void CChildProcess::SetEnv(const QString& strName, const QString& strValue)
+{
+    if (strValue.isNull())
+        m_env.remove(strName);
+    else
+        m_env.insert(strName, strValue);
+}
+
 bool CChildProcess::Start(const QString& strProgram, const QStringList& args,
                           const QByteArray& strIni)
 {
-    if (!strIni.isEmpty()) {
-        const QString strDir = m_config.filePath(QStringLiteral("Quorvane"));
-        QDir().mkpath(strDir);
-        QFile file(strDir + QStringLiteral("/Velinto (Server).ini"));
-        if (!file.open(QIODevice::WriteOnly) || file.write(strIni) != strIni.size())
-            return false;
-    }
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_config.path());
-    m_process.setProcessEnvironment(env);
+    if (!strIni.isEmpty() && !WriteSettings(strIni))
+        return false;
+    m_process.setProcessEnvironment(m_env);
     m_process.start(strProgram, args);
     return m_process.waitForStarted(kTimeoutMs);
 }
@@ -71,18 +76,35 @@ void CChildProcess::Signal(int nSignal)
 bool CChildProcess::WaitForOutput(const QString& strText, int nTimeoutMs)
 {
     const QByteArray utf8 = strText.toUtf8();
-    return PumpUntil([&] { return m_stdout.contains(utf8); }, nTimeoutMs);
+    return PumpUntil([&] { return Stdout().contains(utf8); }, nTimeoutMs);
+}
+
+bool CChildProcess::WaitForErrors(const QString& strText, int nTimeoutMs)
+{
+    const QByteArray utf8 = strText.toUtf8();
+    return PumpUntil([&] { return Stderr().contains(utf8); }, nTimeoutMs);
 }
 
 std::optional<int> CChildProcess::WaitForExit(int nTimeoutMs)
 {
     if (!PumpUntil([this] { return m_bFinished; }, nTimeoutMs))
         return std::nullopt;
-    m_stdout += m_process.readAllStandardOutput();
-    m_stderr += m_process.readAllStandardError();
+    Collect();
     if (m_process.exitStatus() != QProcess::NormalExit)
         return std::nullopt;
     return m_process.exitCode();
+}
+
+const QByteArray& CChildProcess::Stdout() const
+{
+    Collect();
+    return m_stdout;
+}
+
+const QByteArray& CChildProcess::Stderr() const
+{
+    Collect();
+    return m_stderr;
 }
 
 QString CChildProcess::LastLineStartingWith(const QString& strPrefix) const
@@ -93,4 +115,15 @@ QString CChildProcess::LastLineStartingWith(const QString& strPrefix) const
             return *it;
     }
     return {};
+}
+
+QString CChildProcess::SettingsFile() const
+{
+    return m_config.filePath(QStringLiteral("Quorvane/Velinto (Server).ini"));
+}
+
+void CChildProcess::Collect() const
+{
+    m_stdout += m_process.readAllStandardOutput();
+    m_stderr += m_process.readAllStandardError();
 }
