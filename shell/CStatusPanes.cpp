@@ -25,6 +25,16 @@ QLabel* AddPane(QStatusBar* pBar, int nSizingId, int nFixedWidth = 0)
     return pLabel;
 }
 
+// The sizing strings are English and made for another font: a pane widens (never narrows,
+// so that a changing count does not make the bar jump) to show its whole text.
+void SetPaneText(QLabel* pLabel, const QString& strText)
+{
+    pLabel->setText(strText);
+    const int nNeeded = pLabel->sizeHint().width();
+    if (nNeeded > pLabel->minimumWidth())
+        pLabel->setFixedWidth(nNeeded);
+}
+
 } // namespace
 
 CStatusPanes::CStatusPanes(QStatusBar* pBar) : QObject(pBar)
@@ -48,14 +58,14 @@ CStatusPanes::CStatusPanes(QStatusBar* pBar) : QObject(pBar)
 void CStatusPanes::Update(bool bRunning, int nClients, int nMessages)
 {
     m_pState->setFrameStyle(QFrame::Panel | (bRunning ? QFrame::Sunken : QFrame::Raised));
-    m_pState->setText(LoadString(bRunning ? IDS_ONLINE : IDS_OFFLINE));
-    m_pClients->setText(
-        TextFormat::Fill(LoadString(IDS_CLIENTS_FORMAT), {QString::number(nClients)}));
-    m_pCom->setText(TextFormat::Fill(LoadString(IDS_COM_FORMAT), {QString::number(nMessages)}));
+    SetPaneText(m_pState, LoadString(bRunning ? IDS_ONLINE : IDS_OFFLINE));
+    SetPaneText(m_pClients,
+                TextFormat::Fill(LoadString(IDS_CLIENTS_FORMAT), {QString::number(nClients)}));
+    SetPaneText(m_pCom, TextFormat::Fill(LoadString(IDS_COM_FORMAT), {QString::number(nMessages)}));
 }
 
 void CStatusPanes::UpdateClock()
 {
-    m_pClock->setText(CodePage::ToUnicode(TimeFormat::LogTime(std::time(nullptr))));
+    SetPaneText(m_pClock, CodePage::ToUnicode(TimeFormat::LogTime(std::time(nullptr))));
     m_pClock->repaint();
 }

@@ -6,7 +6,8 @@ class QLabel;
 class QStatusBar;
 
 // The five panes of the status bar: the message pane, connection state, client count, chat
-// line count and the clock. Widths come from the English sizing strings, measured once.
+// line count and the clock. Widths start from the English sizing strings and widen to show
+// each pane's whole text.
 class CStatusPanes : public QObject
 {
     Q_OBJECT

@@ -2,7 +2,6 @@
 
 #include "platform/CResourceModule.h"
 #include "platform/ResourceIds.h"
-#include "views/ColumnWidths.h"
 
 #include <QMouseEvent>
 
@@ -23,7 +22,7 @@ CClientInfosView::CClientInfosView(const IconProvider& fnIcons, QWidget* pParent
     SetUpReport(m_pModel, fnIcons, kBuiltInWidths, {.m_bAlignHeaderLeft = false});
     // Read only: taking focus would make the row current and draw its focus frame.
     setFocusPolicy(Qt::NoFocus);
-    WidenToContentsOnce(*this, {0, 1, 2, 3});
+    FitColumns({0, 1, 2, 3});
 
     m_timerSession.setInterval(kTickMilliseconds);
     connect(&m_timerSession, &QTimer::timeout, this, &CClientInfosView::OnTimer);
@@ -119,4 +118,13 @@ void CClientInfosView::mouseDoubleClickEvent(QMouseEvent* pEvent)
 QString CClientInfosView::SessionText() const
 {
     return FormatSessionTime(LoadString(IDS_SESSION_FORMAT), m_nSessionTime);
+}
+
+QString CClientInfosView::ColumnSample(int nColumn) const
+{
+    // A session of three-digit days: longer than any the clock shows soon.
+    constexpr qint64 kLongSession = 999 * 86400 + 23 * 3600 + 59 * 60 + 59;
+    return nColumn == CClientInfosModel::ColumnSession
+               ? FormatSessionTime(LoadString(IDS_SESSION_FORMAT), kLongSession)
+               : QString();
 }

@@ -50,6 +50,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
+    QString ColumnSample(int nColumn) const override;
 
 private:
     QString SessionText() const;

@@ -33,3 +33,8 @@ QString CClientMessagesView::UserDetailsText() const
 {
     return m_pUsersView ? m_pUsersView->GetUserDetailsText() : QString();
 }
+
+QString CClientMessagesView::ColumnSample(int nColumn) const
+{
+    return nColumn == CClientMessagesModel::ColumnTime ? TimeSample() : QString();
+}

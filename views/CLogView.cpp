@@ -34,3 +34,8 @@ QList<QStringList> CLogView::RowTexts() const
     m_pModel->Flush(); // queued lines count as rows
     return CReportView::RowTexts();
 }
+
+QString CLogView::ColumnSample(int nColumn) const
+{
+    return nColumn == CLogModel::ColumnTime ? TimeSample() : QString();
+}

@@ -1,12 +1,16 @@
 #include "views/CReportView.h"
 
 #include "platform/CResourceModule.h"
+#include "platform/ResourceIds.h"
+#include "platform/TimeFormat.h"
+#include "views/CColumnFitter.h"
 #include "views/ColumnWidths.h"
 #include "views/EmptyNotice.h"
 
 #include <QHeaderView>
 
 #include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -68,9 +72,37 @@ void CReportView::KeepColumnWidths(CSettingsStore& settings, QString strSection)
     m_pSettings = &settings;
     m_strSection = std::move(strSection);
     QHeaderView* pColumns = horizontalHeader();
-    QList<int> lstFit = LoadColumnWidths(*pColumns, *m_pSettings, m_strSection);
-    lstFit.removeAll(pColumns->count() - 1);
-    WidenToContentsOnce(*this, lstFit);
+    const QList<int> lstBuiltIn = LoadColumnWidths(*pColumns, *m_pSettings, m_strSection);
+    QList<int> lstFit;
+    for (int c = 0; c + 1 < pColumns->count(); ++c)
+        lstFit << c;
+    m_pFitter = new CColumnFitter(*this, lstFit, lstBuiltIn,
+                                  [this](int nColumn) { return ColumnSample(nColumn); });
+}
+
+void CReportView::FitColumns(const QList<int>& lstColumns)
+{
+    m_pFitter = new CColumnFitter(*this, lstColumns, lstColumns,
+                                  [this](int nColumn) { return ColumnSample(nColumn); });
+}
+
+QString CReportView::ColumnSample(int /*nColumn*/) const
+{
+    return {};
+}
+
+QString CReportView::TimeSample()
+{
+    // Two-digit day, month and hour: no shorter than any other time in the same pattern.
+    std::tm parts{};
+    parts.tm_year = 2026 - 1900;
+    parts.tm_mon = 11;
+    parts.tm_mday = 28;
+    parts.tm_hour = 22;
+    parts.tm_min = 58;
+    parts.tm_sec = 58;
+    parts.tm_isdst = -1;
+    return TimeFormat::Format(std::mktime(&parts), LoadString(IDS_TIME_FORMAT));
 }
 
 void CReportView::ReloadTitles()

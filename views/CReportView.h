@@ -7,6 +7,7 @@
 
 #include <span>
 
+class CColumnFitter;
 class CSettingsStore;
 
 // What the list views have in common: a read-only report list with single row selection, a
@@ -29,6 +30,8 @@ public:
     QList<QStringList> RowTexts() const override;
     // Save As and Print are enabled only while this is true.
     bool HasRows() const override;
+    // What keeps the columns fitted; null for a view that fits none.
+    CColumnFitter* ColumnFitter() const { return m_pFitter; }
 
 protected:
     // Where the views differ in their setup.
@@ -48,8 +51,15 @@ protected:
     // Keeps the column widths between runs under a settings section: the stored ones apply now
     // and every column is written back at destruction, so the store must outlive the view. The
     // columns that keep their built-in width widen once to fit what they show, but for the
-    // last: a long line must not make it huge.
+    // last: a long line must not make it huge. Every column but the last is kept wide enough
+    // for its heading and sample in the current font, unless the operator sized it.
     void KeepColumnWidths(CSettingsStore& settings, QString strSection);
+    // Keeps these columns, whose widths are not stored, fitted to what they show.
+    void FitColumns(const QList<int>& lstColumns);
+    // The widest text a column shows besides its rows, empty for none (see CColumnFitter).
+    virtual QString ColumnSample(int nColumn) const;
+    // A time stamp in the current language's pattern, for the columns that show times.
+    static QString TimeSample();
     const QString& ColumnWidthsSection() const { return m_strSection; }
 
     void paintEvent(QPaintEvent* pEvent) override;
@@ -60,4 +70,5 @@ private:
     int m_nEmptyNoticeId;
     CSettingsStore* m_pSettings = nullptr; // set while the widths are kept
     QString m_strSection;
+    CColumnFitter* m_pFitter = nullptr; // child of the view
 };

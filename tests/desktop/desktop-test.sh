@@ -128,6 +128,18 @@ field_text() {
     sleep 0.3
     xclip -o -selection clipboard 2>/dev/null
 }
+# Right-clicks the tray icon until its menu shows: the notification area may still be placing
+# a fresh icon when it first appears.
+open_tray_menu() {
+    local attempt icon
+    for attempt in 1 2 3; do
+        icon=$(tray_icon) || { sleep 0.5; continue; }
+        eval "$(xdotool getwindowgeometry --shell "$icon")"
+        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
+        wait_for 3 small_window && return 0
+    done
+    return 1
+}
 listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 # Window positions of the controls in the first-run layout (parameters bar, toolbar).
 readonly PORT_X=245 PORT_Y=84 START_X=89 START_Y=84
@@ -142,10 +154,7 @@ tray-exit)
     xdotool windowminimize "$win"
     wait_for 10 tray_icon || fail "no icon appeared in the notification area"
     main_window 'Velinto \(Server\)' >/dev/null && fail "the window is still shown"
-    icon=$(tray_icon)
-    eval "$(xdotool getwindowgeometry --shell "$icon")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-    wait_for 5 small_window || fail "the tray menu did not open"
+    open_tray_menu || fail "the tray menu did not open"
     xdotool key x # E&xit
     await_exit
     grep -q '^PortNumber=' "$ini" || fail "the parameters were not saved"
@@ -207,10 +216,7 @@ signal-with-menu)
     await_main
     xdotool windowminimize "$win"
     wait_for 10 tray_icon || fail "no icon appeared in the notification area"
-    icon=$(tray_icon)
-    eval "$(xdotool getwindowgeometry --shell "$icon")"
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 3
-    wait_for 5 small_window || fail "the tray menu did not open"
+    open_tray_menu || fail "the tray menu did not open"
     kill -TERM "$app"
     await_exit
     grep -q '^PortNumber=' "$ini" || fail "the parameters were not saved"

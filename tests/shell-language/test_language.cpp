@@ -6,18 +6,22 @@
 #include "platform/CResourceModule.h"
 #include "platform/LanguageModules.h"
 #include "platform/ResourceIds.h"
+#include "platform/TimeFormat.h"
 #include "platform/gui/CCommandSet.h"
 #include "shell/COptionsDlg.h"
 #include "shell/CParametersBar.h"
 #include "shell/CStatusPanes.h"
 #include "tests/support/CTestClient.h"
 #include "tests/support/FreePort.h"
+#include "views/CClientInfosView.h"
+#include "views/CClientMessagesView.h"
 #include "views/CClientsComView.h"
 #include "views/CServerComView.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -456,5 +460,57 @@ TEST(LanguageModule, DamagedModuleIsNotOfferedNorLoaded)
         file.close();
         EXPECT_EQ(LanguageModules::IsFrenchAvailable(), c.m_bOffered);
         EXPECT_EQ(LanguageModules::LoadFrench(), nullptr);
+    }
+}
+
+TEST_F(Language, ColumnsAndPanesShowTheirWholeTextInEitherLanguage)
+{
+    OpenFrame();
+    const std::time_t tNow = std::time(nullptr);
+    for (const int nCommand : {ID_LANGUAGE_FRENCH, ID_LANGUAGE_ENGLISH}) {
+        SCOPED_TRACE(nCommand);
+        Command(nCommand)->trigger();
+        // A user signed in twelve days ago; counts larger than the sizing strings.
+        Frame().ClientInfosView()->ShowUserDetails(QStringLiteral("192.168.100.200"),
+                                                   QStringLiteral("65000"), QStringLiteral("40030"),
+                                                   tNow - 12 * 86400);
+        Frame().StatusPanes()->Update(true, 40030, 2000000000);
+        Frame().StatusPanes()->UpdateClock();
+        QApplication::processEvents();
+
+        const CReportView* arrViews[] = {Frame().ServerComView(), Frame().ClientsComView(),
+                                         Frame().ClientInfosView(), Frame().ClientMessagesView()};
+        for (const CReportView* pView : arrViews) {
+            const QHeaderView* pHeader = pView->horizontalHeader();
+            const QStringList lstTitles = pView->ColumnTitles();
+            // The last column of each list takes what is left; the others fit their text.
+            for (int c = 0; c + 1 < lstTitles.size(); ++c) {
+                SCOPED_TRACE(lstTitles[c].toStdString());
+                EXPECT_GE(pHeader->sectionSize(c),
+                          pHeader->fontMetrics().horizontalAdvance(lstTitles[c]));
+            }
+        }
+        const CClientInfosView& details = *Frame().ClientInfosView();
+        for (int c = 0; c < CClientInfosModel::ColumnCount; ++c) {
+            const QString strCell = details.Model().Cell(c);
+            SCOPED_TRACE(strCell.toStdString());
+            EXPECT_GE(details.horizontalHeader()->sectionSize(c),
+                      details.fontMetrics().horizontalAdvance(strCell) +
+                          details.iconSize().width());
+        }
+        const QString strTime = QString::fromLatin1(TimeFormat::LogTime(tNow));
+        for (const CReportView* pView :
+             {static_cast<const CReportView*>(Frame().ServerComView()),
+              static_cast<const CReportView*>(Frame().ClientMessagesView())})
+            EXPECT_GE(pView->horizontalHeader()->sectionSize(0),
+                      pView->fontMetrics().horizontalAdvance(strTime) + pView->iconSize().width());
+
+        CStatusPanes& panes = *Frame().StatusPanes();
+        for (const QLabel* pPane :
+             {panes.StatePane(), panes.ClientsPane(), panes.ComPane(), panes.ClockPane()}) {
+            SCOPED_TRACE(pPane->text().toStdString());
+            EXPECT_GE(pPane->contentsRect().width(),
+                      pPane->fontMetrics().horizontalAdvance(pPane->text()));
+        }
     }
 }

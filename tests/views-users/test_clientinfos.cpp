@@ -4,12 +4,14 @@
 #include "UsersTestHelpers.h"
 #include "platform/CResourceModule.h"
 #include "views/CClientInfosView.h"
+#include "views/CColumnFitter.h"
 
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -100,7 +102,9 @@ TEST_F(ClientInfos, ColumnsTitlesWidthsAndAlignment)
     m_view.ShowUserDetails("1.2.3.4", "1", "0", m_tNow);
     for (int c = 0; c < 4; ++c) {
         SCOPED_TRACE(c);
-        EXPECT_EQ(m_view.horizontalHeader()->sectionSize(c), arrWidths[c]);
+        // Widened only where this font needs more for the heading or the session time.
+        EXPECT_EQ(m_view.horizontalHeader()->sectionSize(c),
+                  std::max(arrWidths[c], m_view.ColumnFitter()->NeededWidth(c)));
         const auto align =
             m_view.model()->index(0, c).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
         EXPECT_EQ(align & Qt::AlignHorizontal_Mask, arrAlign[c]);

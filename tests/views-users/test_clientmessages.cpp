@@ -5,12 +5,14 @@
 #include "platform/CResourceModule.h"
 #include "platform/CSettingsStore.h"
 #include "views/CClientMessagesView.h"
+#include "views/CColumnFitter.h"
 
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -69,7 +71,9 @@ TEST_F(ClientMessages, ColumnsAndPictures)
     CClientMessagesView view(m_settings, m_icons.Provider());
     EXPECT_EQ(view.ColumnTitles(), (QStringList{"Time", "Message"}));
     EXPECT_EQ(view.ListTitle(), QStringLiteral("Client's"));
-    EXPECT_EQ(view.horizontalHeader()->sectionSize(0), 130);
+    // The time column widens where this font needs more than 130 pixels for a time stamp.
+    EXPECT_EQ(view.horizontalHeader()->sectionSize(0),
+              std::max(130, view.ColumnFitter()->NeededWidth(0)));
     EXPECT_EQ(view.horizontalHeader()->sectionSize(1), 280);
     EXPECT_FALSE(view.isSortingEnabled());
     view.ShowUserMessages({"03/15/2010 14:20:05;hello all"});
@@ -88,7 +92,8 @@ TEST_F(ClientMessages, ColumnWidthsSurviveTheNextRun)
     const QString strSection = QStringLiteral("ClientMessagesView");
     {
         CClientMessagesView view(m_settings);
-        EXPECT_EQ(view.horizontalHeader()->sectionSize(0), 130);
+        EXPECT_EQ(view.horizontalHeader()->sectionSize(0),
+                  std::max(130, view.ColumnFitter()->NeededWidth(0)));
         view.horizontalHeader()->resizeSection(0, 210);
         view.horizontalHeader()->resizeSection(1, 0);
     }

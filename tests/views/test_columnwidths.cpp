@@ -2,6 +2,7 @@
 
 #include "platform/CSettingsStore.h"
 #include "views/CClientsComView.h"
+#include "views/CColumnFitter.h"
 #include "views/CServerComView.h"
 #include "views/ColumnWidths.h"
 
@@ -11,6 +12,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
@@ -20,6 +22,25 @@ namespace {
 
 using Widths = std::array<int, 3>;
 constexpr Widths kBuiltIn = {130, 100, 335};
+
+// The built-in widths, widened where this font needs more for a heading or a time stamp.
+Widths BuiltInOf(const CLogView& view)
+{
+    Widths arrWidths = kBuiltIn;
+    for (int c = 0; c < 2; ++c)
+        arrWidths[c] = std::max(arrWidths[c], view.ColumnFitter()->NeededWidth(c));
+    return arrWidths;
+}
+
+// A stored row's widths with the built-in ones (kBuiltIn's values) as the view shows them.
+Widths Shown(const CLogView& view, Widths arrWidths)
+{
+    const Widths arrBuiltIn = BuiltInOf(view);
+    for (std::size_t c = 0; c < arrWidths.size(); ++c)
+        if (arrWidths[c] == kBuiltIn[c])
+            arrWidths[c] = arrBuiltIn[c];
+    return arrWidths;
+}
 
 Widths WidthsOf(const CLogView& view)
 {
@@ -91,8 +112,10 @@ TEST_F(ColumnWidths, StoredWidthsAreAppliedAtCreation)
             const CServerComView server(settings);
             const CClientsComView clients(settings);
             // Each log reads only its own section.
-            EXPECT_EQ(WidthsOf(server), bServer ? row.m_arrExpected : kBuiltIn);
-            EXPECT_EQ(WidthsOf(clients), bServer ? kBuiltIn : row.m_arrExpected);
+            EXPECT_EQ(WidthsOf(server),
+                      bServer ? Shown(server, row.m_arrExpected) : BuiltInOf(server));
+            EXPECT_EQ(WidthsOf(clients),
+                      bServer ? BuiltInOf(clients) : Shown(clients, row.m_arrExpected));
         }
     }
 }
@@ -106,6 +129,7 @@ TEST_F(ColumnWidths, WidthsAreWrittenAtDestructionAndReadBackNextRun)
         pServer->horizontalHeader()->resizeSection(0, 10);
         pServer->horizontalHeader()->resizeSection(1, 0);
         pServer->horizontalHeader()->resizeSection(2, 400);
+        const Widths arrShown = BuiltInOf(*pClients);
         pServer.reset();
         pClients.reset(); // unchanged: its built-in widths are stored
 
@@ -115,10 +139,14 @@ TEST_F(ColumnWidths, WidthsAreWrittenAtDestructionAndReadBackNextRun)
             const char* m_pszName;
             int m_nValue;
         } expected[] = {
-            {"ServerComView", "Column Count", 3},   {"ServerComView", "Column 0", 10},
-            {"ServerComView", "Column 1", 0},       {"ServerComView", "Column 2", 400},
-            {"CClientsComView", "Column Count", 3}, {"CClientsComView", "Column 0", 130},
-            {"CClientsComView", "Column 1", 100},   {"CClientsComView", "Column 2", 335},
+            {"ServerComView", "Column Count", 3},
+            {"ServerComView", "Column 0", 10},
+            {"ServerComView", "Column 1", 0},
+            {"ServerComView", "Column 2", 400},
+            {"CClientsComView", "Column Count", 3},
+            {"CClientsComView", "Column 0", arrShown[0]},
+            {"CClientsComView", "Column 1", arrShown[1]},
+            {"CClientsComView", "Column 2", 335},
         };
         for (const auto& row : expected) {
             SCOPED_TRACE(testing::Message() << row.m_pszSection << "/" << row.m_pszName);
@@ -132,7 +160,7 @@ TEST_F(ColumnWidths, WidthsAreWrittenAtDestructionAndReadBackNextRun)
     const CServerComView server(settings);
     const CClientsComView clients(settings);
     EXPECT_EQ(WidthsOf(server), (Widths{10, 0, 400}));
-    EXPECT_EQ(WidthsOf(clients), kBuiltIn);
+    EXPECT_EQ(WidthsOf(clients), BuiltInOf(clients));
 }
 
 TEST_F(ColumnWidths, SharedOperationsFollowTheHeadersColumnCount)

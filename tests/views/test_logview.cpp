@@ -4,6 +4,7 @@
 #include "platform/CResourceModule.h"
 #include "platform/CSettingsStore.h"
 #include "views/CClientsComView.h"
+#include "views/CColumnFitter.h"
 #include "views/CServerComView.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -98,7 +100,8 @@ TEST_F(LogView, HasRowsFollowsEntriesAndClearingKeepsWidths)
         pView->DeleteAllItems();
         EXPECT_FALSE(pView->HasRows());
         EXPECT_EQ(pView->model()->rowCount(), 0);
-        EXPECT_EQ(pView->horizontalHeader()->sectionSize(0), 130);
+        EXPECT_EQ(pView->horizontalHeader()->sectionSize(0),
+                  std::max(130, pView->ColumnFitter()->NeededWidth(0)));
         EXPECT_EQ(pView->horizontalHeader()->sectionSize(2), 222);
 
         // A new run's first line arrives after the clearing.
@@ -132,6 +135,7 @@ TEST_F(LogView, ReloadTitlesTakesTheCurrentLanguageAndKeepsRowsAndWidths)
     for (const bool bServer : {true, false}) {
         SCOPED_TRACE(bServer ? "server" : "clients");
         const std::unique_ptr<CLogView> pView = MakeView(bServer);
+        const int nTimeWidth = pView->horizontalHeader()->sectionSize(0);
         pView->horizontalHeader()->resizeSection(1, 77);
         pView->AddEntry(MakeEntry("ann", 3, "hello"));
         NextTurn();
@@ -139,7 +143,7 @@ TEST_F(LogView, ReloadTitlesTakesTheCurrentLanguageAndKeepsRowsAndWidths)
         CResourceModule::SetCurrent(pFrench.get());
         pView->ReloadTitles();
         EXPECT_EQ(Titles(*pView), (QStringList{"Temps", "De", "Message"}));
-        EXPECT_EQ(pView->horizontalHeader()->sectionSize(0), 130);
+        EXPECT_EQ(pView->horizontalHeader()->sectionSize(0), nTimeWidth);
         EXPECT_EQ(pView->horizontalHeader()->sectionSize(1), 77);
         EXPECT_EQ(pView->horizontalHeader()->sectionSize(2), 335);
         ASSERT_EQ(pView->model()->rowCount(), 1);
