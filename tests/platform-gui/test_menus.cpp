@@ -6,6 +6,7 @@
 #include "platform/gui/CCommandSet.h"
 #include "platform/gui/CMenuBuilder.h"
 #include "platform/gui/CToolbarResource.h"
+#include "tests/support/GoldenMenus.h"
 
 #include <gtest/gtest.h>
 
@@ -67,16 +68,7 @@ TEST(MenuBuilder, MainMenuInOrder)
     CCommandSet commands;
     QMenuBar bar;
     ASSERT_TRUE(CMenuBuilder(commands, CResourceModule::Default()).BuildMenuBar(&bar, 128, 142));
-    const QStringList expected = {
-        QStringLiteral("&File: 57604 - 57607 57606 - 57665"),
-        QStringLiteral("&Operations: 32773 32774"),
-        QStringLiteral("&Options: 32917 32921"),
-        QStringLiteral("&Language: 32771 32772"),
-        QStringLiteral("&Informations: 32777"),
-        QStringLiteral("&View: 59392 32918 - 59393 - 57653"),
-        QStringLiteral("&Help: 57664"),
-    };
-    EXPECT_EQ(Describe(&bar), expected);
+    EXPECT_EQ(Describe(&bar), DescribeByCommand(EnglishMainMenu()));
     EXPECT_EQ(commands.Find(57607)->text(), QStringLiteral("&Print...\tCtrl+P"));
     EXPECT_EQ(commands.Find(57653)->text(), QStringLiteral("S&plit"));
     EXPECT_EQ(commands.Find(57604)->statusTip(),

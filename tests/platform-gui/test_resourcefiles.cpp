@@ -5,6 +5,7 @@
 #include "platform/gui/CDialogTemplate.h"
 #include "platform/gui/CMenuResource.h"
 #include "platform/gui/CToolbarResource.h"
+#include "tests/support/GoldenMenus.h"
 
 #include <gtest/gtest.h>
 
@@ -12,19 +13,7 @@
 
 namespace {
 
-struct SItemRow
-{
-    int m_nCommand; // 0 for a separator
-    const char* m_pszCaption;
-};
-
-struct SPopupRow
-{
-    const char* m_pszCaption;
-    std::vector<SItemRow> m_items;
-};
-
-void ExpectMenu(int nMenuId, const std::vector<SPopupRow>& expected)
+void ExpectMenu(int nMenuId, const GoldenMenu& expected)
 {
     SCOPED_TRACE(nMenuId);
     const std::optional<QList<SMenuItem>> popups =
@@ -36,10 +25,10 @@ void ExpectMenu(int nMenuId, const std::vector<SPopupRow>& expected)
         SCOPED_TRACE(expected[i].m_pszCaption);
         EXPECT_TRUE(popup.m_bPopup);
         EXPECT_EQ(popup.m_strCaption, QString::fromUtf8(expected[i].m_pszCaption));
-        ASSERT_EQ(popup.m_lstItems.size(), qsizetype(expected[i].m_items.size()));
-        for (std::size_t j = 0; j < expected[i].m_items.size(); ++j) {
+        ASSERT_EQ(popup.m_lstItems.size(), qsizetype(expected[i].m_vecItems.size()));
+        for (std::size_t j = 0; j < expected[i].m_vecItems.size(); ++j) {
             const SMenuItem& item = popup.m_lstItems[qsizetype(j)];
-            const SItemRow& row = expected[i].m_items[j];
+            const SGoldenItem& row = expected[i].m_vecItems[j];
             SCOPED_TRACE(j);
             EXPECT_FALSE(item.m_bPopup);
             EXPECT_EQ(item.m_bSeparator, row.m_nCommand == 0);
@@ -49,35 +38,11 @@ void ExpectMenu(int nMenuId, const std::vector<SPopupRow>& expected)
     }
 }
 
-TEST(EnglishResources, MainMenu)
+TEST(EnglishResources, Menus)
 {
-    ExpectMenu(128, {
-                        {"&File",
-                         {{57604, "Save &As..."},
-                          {0, ""},
-                          {57607, "&Print...\tCtrl+P"},
-                          {57606, "P&rint Setup..."},
-                          {0, ""},
-                          {57665, "E&xit"}}},
-                        {"&Operations", {{32773, "&Start Server"}, {32774, "&Stop Server"}}},
-                        {"&Options", {{32917, "&Preferences..."}, {32921, "&Always visible"}}},
-                        {"&Language", {{32771, "&English"}, {32772, "&French"}}},
-                        {"&Informations", {{32777, "&View local IP's"}}},
-                        {"&View",
-                         {{59392, "&Toolbar"},
-                          {32918, "&Parameters"},
-                          {0, ""},
-                          {59393, "&Status Bar"},
-                          {0, ""},
-                          {57653, "S&plit"}}},
-                        {"&Help", {{57664, "&About Velinto Server..."}}},
-                    });
-}
-
-TEST(EnglishResources, UsersAndTrayMenus)
-{
-    ExpectMenu(135, {{"&POPUP", {{32778, "&Send private message"}, {32779, "&Kick user"}}}});
-    ExpectMenu(144, {{"TRAY_MENU", {{32919, "&Show Velinto (Server)"}, {57665, "E&xit"}}}});
+    ExpectMenu(128, EnglishMainMenu());
+    ExpectMenu(135, EnglishUsersMenu());
+    ExpectMenu(144, EnglishTrayMenu());
 }
 
 TEST(EnglishResources, Toolbars)

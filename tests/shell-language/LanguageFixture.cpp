@@ -6,6 +6,7 @@
 #include "shell/CBannerBar.h"
 #include "shell/CStatusPanes.h"
 #include "tests/support/CTestClient.h"
+#include "tests/support/GoldenMenus.h"
 #include "views/CClientsComView.h"
 #include "views/CServerComView.h"
 
@@ -194,25 +195,21 @@ QStringList WindowTexts(CMainFrame& frame)
 
 QStringList EnglishWindowTexts()
 {
-    return {
-        QStringLiteral("title: Velinto (Server)"),
-        QStringLiteral("banner: Velinto (Server)"),
-        QStringLiteral("menu: &File: Save &As... | - | &Print...\tCtrl+P | P&rint Setup... | - | "
-                       "E&xit"),
-        QStringLiteral("menu: &Operations: &Start Server | &Stop Server"),
-        QStringLiteral("menu: &Options: &Preferences... | &Always visible"),
-        QStringLiteral("menu: &Language: &English | &French"),
-        QStringLiteral("menu: &Informations: &View local IP's"),
-        QStringLiteral("menu: &View: &Toolbar | &Parameters | - | &Status Bar | - | S&plit"),
-        QStringLiteral("menu: &Help: &About Velinto Server..."),
+    QStringList lst = {QStringLiteral("title: Velinto (Server)"),
+                       QStringLiteral("banner: Velinto (Server)")};
+    for (const QString& strMenu : DescribeByCaption(EnglishMainMenu()))
+        lst << QStringLiteral("menu: ") + strMenu;
+    const QString strTray = DescribeByCaption(EnglishTrayMenu()).value(0);
+    lst << QStringList{
         QStringLiteral("tabs: Server | Client's"),
         QStringLiteral("server tabs: Client's communication | Server communication"),
         QStringLiteral("clients log: Time | From | Message"),
         QStringLiteral("server log: Time | From | Message"),
         QStringLiteral("tray tip: Velinto (Server)"),
-        QStringLiteral("tray menu: &Show Velinto (Server) | E&xit"),
+        QStringLiteral("tray menu: ") + strTray.mid(strTray.indexOf(u':') + 2),
         QStringLiteral("panes: Offline | 0 Client's | 0 Com"),
     };
+    return lst;
 }
 
 QStringList FrenchWindowTexts()
