@@ -1,6 +1,6 @@
 #include "service/CClientSocket.h"
 
-#include "service/CServerSocket.h"
+#include "service/IConnectionOwner.h"
 
 #include <QTimerEvent>
 
@@ -65,7 +65,7 @@ bool MakeNonBlocking(int fd)
 
 } // namespace
 
-CClientSocket::CClientSocket(CServerSocket* pOwner, CTurnArena* pArena, qintptr nDescriptor,
+CClientSocket::CClientSocket(IConnectionOwner* pOwner, CTurnArena* pArena, qintptr nDescriptor,
                              const SServiceLimits& limits)
     : m_pOwner(pOwner), m_nDescriptor(nDescriptor), m_pArena(pArena),
       m_decoder(limits.m_nMaxMessage), m_queue(pArena), m_nMaxPending(limits.m_nMaxPending),
@@ -137,7 +137,7 @@ void CClientSocket::AfterQueued()
     // Every connection holding arena bytes is flushed before the turn's arena is reset.
     if (!m_bDirty && m_queue.HasSpans()) {
         m_bDirty = true;
-        m_pOwner->MarkDirty(this);
+        m_pOwner->OnOutputQueued(*this);
     }
 }
 
@@ -159,14 +159,14 @@ void CClientSocket::Flush()
         if (PendingOutput() > m_nMaxPending && m_eState == EState::Open && m_pOwner &&
             !m_bOverflow) {
             m_bOverflow = true;
-            m_pOwner->ScheduleDrop(this, CServerSocket::EDrop::SlowReader);
+            m_pOwner->OnDrop(*this, EDrop::SlowReader);
         }
         return;
     case COutputQueue::EFlush::Broken:
         // What is queued can never leave.
         m_bPeerClosed = true;
         if (m_eState == EState::Open && m_pOwner)
-            m_pOwner->ScheduleDrop(this, CServerSocket::EDrop::PeerClosed);
+            m_pOwner->OnDrop(*this, EDrop::PeerClosed);
         break;
     case COutputQueue::EFlush::Done:
         break;
@@ -194,14 +194,14 @@ void CClientSocket::OnReceive()
     if (m_eState != EState::Open || !m_pOwner)
         return;
     if (m_pOwner->IsPaused()) {
-        m_pOwner->DeferRead(this);
+        m_pOwner->DeferRead(*this);
         return;
     }
     ReceiveBuffer& buffer = ThreadReceiveBuffer();
     const ssize_t n = ::recv(static_cast<int>(m_nDescriptor), buffer.data(), buffer.size(), 0);
     if (n > 0) {
         m_decoder.Feed(buffer.data(), n);
-        m_pOwner->HandleRead(this);
+        m_pOwner->OnInput(*this);
         if (m_eState == EState::Open && !m_decoder.IsBufferEmpty() &&
             !m_timerIncomplete.isActive() && m_nIncompleteTimeoutMs > 0) {
             m_nMessagesAtIncomplete = m_decoder.MessageCount();
@@ -214,7 +214,7 @@ void CClientSocket::OnReceive()
     // Orderly close or a broken connection (reset, keep-alive timeout).
     m_bPeerClosed = true;
     SetInterest(false, m_bWantWrite);
-    m_pOwner->OnPeerClosed(this);
+    m_pOwner->OnPeerClosed(*this);
 }
 
 void CClientSocket::timerEvent(QTimerEvent* pEvent)
@@ -222,7 +222,7 @@ void CClientSocket::timerEvent(QTimerEvent* pEvent)
     if (pEvent->timerId() == m_timerSignIn.timerId()) {
         m_timerSignIn.stop();
         if (m_eState == EState::Open && m_pOwner)
-            m_pOwner->ScheduleDrop(this, CServerSocket::EDrop::SignInTimeout);
+            m_pOwner->OnDrop(*this, EDrop::SignInTimeout);
         return;
     }
     if (pEvent->timerId() != m_timerIncomplete.timerId()) {
@@ -238,7 +238,7 @@ void CClientSocket::timerEvent(QTimerEvent* pEvent)
         m_timerIncomplete.start(m_nIncompleteTimeoutMs, this);
         return;
     }
-    m_pOwner->ScheduleDrop(this, CServerSocket::EDrop::IncompleteTimeout);
+    m_pOwner->OnDrop(*this, EDrop::IncompleteTimeout);
 }
 
 void CClientSocket::SuspendReading()
@@ -287,7 +287,7 @@ void CClientSocket::Close()
         return;
     // Outlives the listener while it lingers; the closing holder reclaims it at the latest.
     if (m_pOwner) {
-        m_pOwner->ForgetSocket(this);
+        m_pOwner->OnClosing(*this);
         setParent(m_pOwner->ClosingParent());
     }
     m_pOwner = nullptr;

@@ -10,8 +10,8 @@
 #include <QObject>
 #include <QTimer>
 
-class CServerSocket;
 class CClientRecord;
+class IConnectionOwner;
 
 // The server's end of one accepted connection: a non-blocking socket, the decoder of what the
 // peer sends, and the queue of what is waiting to go out. Sends never block; the listener
@@ -22,7 +22,7 @@ class CClientSocket : public QObject, private CSocketPoller::IHandler
 {
     Q_OBJECT
 public:
-    CClientSocket(CServerSocket* pOwner, CTurnArena* pArena, qintptr nDescriptor,
+    CClientSocket(IConnectionOwner* pOwner, CTurnArena* pArena, qintptr nDescriptor,
                   const SServiceLimits& limits);
     ~CClientSocket() override;
 
@@ -57,13 +57,16 @@ public:
     // Detaches from the listener and closes gracefully; the object deletes itself later.
     void Close();
 
-    CClientRecord* m_pRecord = nullptr; // the registry entry while registered
+    // The registry entry that owns this connection, while one does.
+    CClientRecord* Record() const { return m_pRecord; }
 
     static constexpr int kLingerMs = 2000;
     // How long sent data may stay unacknowledged before the connection counts as broken.
     static constexpr int kUserTimeoutMs = 120 * 1000;
 
 private:
+    friend class CClientRecord; // sets and clears m_pRecord with its own lifetime
+
     enum class EState
     {
         Open,
@@ -82,7 +85,8 @@ private:
     void ShutdownWrite();
     void Finish();
 
-    CServerSocket* m_pOwner;
+    IConnectionOwner* m_pOwner; // null once closing
+    CClientRecord* m_pRecord = nullptr;
     qintptr m_nDescriptor;
     SocketPollerPtr m_pPoller;
     bool m_bWantRead = false;

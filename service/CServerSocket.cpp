@@ -151,13 +151,11 @@ void CServerSocket::AcceptClient(qintptr nDescriptor)
         return;
     }
     pSocket->SendData(ServerMessage(COM_SIGNIN, -1, LoadWireString(IDS_GREETING)));
-    auto pRecord = std::make_unique<CClientRecord>();
+    auto pRecord = std::make_unique<CClientRecord>(pSocket);
     pRecord->m_strAddress = pSocket->PeerAddress();
     pRecord->m_nPort = pSocket->PeerPort();
     pRecord->m_nSocket = static_cast<qint32>(nDescriptor);
-    pRecord->m_pSocket = pSocket;
     pRecord->m_tConnect = Now();
-    pSocket->m_pRecord = pRecord.get();
     m_lstClients.push_back(std::move(pRecord));
 }
 
@@ -209,10 +207,10 @@ bool CServerSocket::IsNameTaken(const CComData& msg, const CClientSocket* pSocke
     if (msg.m_strName.isEmpty()) {
         // Every entry that has not signed in has the empty name.
         return std::any_of(m_lstClients.begin(), m_lstClients.end(), [&](const auto& pRecord) {
-            return pRecord->m_pSocket != pSocket && pRecord->m_strName.isEmpty();
+            return pRecord->Socket() != pSocket && pRecord->m_strName.isEmpty();
         });
     }
-    return pHolder && pHolder->m_pSocket != pSocket;
+    return pHolder && pHolder->Socket() != pSocket;
 }
 
 bool CServerSocket::AllowSignIn(CClientRecord& record)
@@ -231,7 +229,7 @@ bool CServerSocket::AllowSignIn(CClientRecord& record)
 void CServerSocket::SignIn(const CComData& msg, CClientSocket* pSocket)
 {
     // Every sign-in pauses everybody's messages: one connection may not keep doing that.
-    if (pSocket->m_pRecord && !AllowSignIn(*pSocket->m_pRecord)) {
+    if (pSocket->Record() && !AllowSignIn(*pSocket->Record())) {
         DropClient(pSocket, EDrop::Violation);
         return;
     }
@@ -247,7 +245,7 @@ void CServerSocket::SignIn(const CComData& msg, CClientSocket* pSocket)
         RefuseSignIn(pSocket);
         return;
     }
-    CClientRecord* pRecord = pSocket->m_pRecord;
+    CClientRecord* pRecord = pSocket->Record();
     SetName(*pRecord, msg.m_strName);
     pRecord->m_nIcon = msg.m_nIcon;
     pSocket->SignedIn();
@@ -255,8 +253,8 @@ void CServerSocket::SignIn(const CComData& msg, CClientSocket* pSocket)
 
     Pause([this, pGuard = QPointer<CClientSocket>(pSocket), msg] {
         CClientSocket* pJoined = pGuard.data();
-        if (pJoined && pJoined->m_pRecord) {
-            const CComData notice(COM_CHAT, ServerName(), pJoined->m_pRecord->m_nIcon,
+        if (pJoined && pJoined->Record()) {
+            const CComData notice(COM_CHAT, ServerName(), pJoined->Record()->m_nIcon,
                                   Formatted(IDS_JOINED, msg.m_strName));
             Broadcast(Now(), notice, pJoined);
         }
@@ -314,7 +312,7 @@ void CServerSocket::ForwardPrivate(const CComData& msg)
     const qsizetype nBody = nColon + 2;
     const QByteArray strBody =
         nBody < msg.m_strText.size() ? msg.m_strText.mid(nBody) : QByteArray();
-    pRecipient->m_pSocket->SendData(CComData(COM_PRIVATE, msg.m_strName, msg.m_nIcon, strBody));
+    pRecipient->Socket()->SendData(CComData(COM_PRIVATE, msg.m_strName, msg.m_nIcon, strBody));
 }
 
 void CServerSocket::SendUserLists()
@@ -335,7 +333,7 @@ void CServerSocket::SendUserLists()
     }
     vecOffsets.push_back(all.m_nOffset + all.m_nSize);
     for (std::size_t i = 0; i < n; ++i) {
-        CClientSocket* pSocket = m_lstClients[i]->m_pSocket;
+        CClientSocket* pSocket = m_lstClients[i]->Socket();
         pSocket->SendSpan({all.m_nOffset, vecOffsets[i] - all.m_nOffset});
         pSocket->SendSpan({vecOffsets[i + 1], all.m_nOffset + all.m_nSize - vecOffsets[i + 1]});
     }
@@ -346,7 +344,7 @@ void CServerSocket::SendUserLeft(const QByteArray& strName)
     const CTurnArena::SSpan span = Encode(ServerMessage(COM_USERLEFT, -1, strName));
     for (const auto& pRecord : m_lstClients) {
         if (pRecord->m_strName != strName)
-            pRecord->m_pSocket->SendSpan(span);
+            pRecord->Socket()->SendSpan(span);
     }
 }
 
@@ -355,7 +353,7 @@ void CServerSocket::KickClient(const QByteArray& strName)
     CClientRecord* pFound = FindByName(strName);
     if (!pFound)
         return;
-    CClientSocket* pSocket = pFound->m_pSocket;
+    CClientSocket* pSocket = pFound->Socket();
     std::unique_ptr<CClientRecord> pRecord = Unlink(pSocket);
     pSocket->SendData(ServerMessage(COM_CLOSED, -1, LoadWireString(IDS_CLOSED_BY_SERVER)));
     pSocket->Close();
@@ -371,17 +369,17 @@ void CServerSocket::KickClient(const QByteArray& strName)
 void CServerSocket::SendPrivate(const QByteArray& strName, const QByteArray& strText)
 {
     if (CClientRecord* pRecord = FindByName(strName))
-        pRecord->m_pSocket->SendData(ServerMessage(COM_PRIVATE, -1, strText));
+        pRecord->Socket()->SendData(ServerMessage(COM_PRIVATE, -1, strText));
 }
 
 void CServerSocket::Broadcast(std::time_t tTime, const CComData& msg, const CClientSocket* pOrigin)
 {
     const CTurnArena::SSpan span = Encode(msg);
     for (const auto& pRecord : m_lstClients) {
-        if (pRecord->m_pSocket == pOrigin)
+        if (pRecord->Socket() == pOrigin)
             AddHistory(*pRecord, tTime, msg.m_strText);
         else
-            pRecord->m_pSocket->SendSpan(span);
+            pRecord->Socket()->SendSpan(span);
     }
 }
 
@@ -406,26 +404,32 @@ void CServerSocket::CloseAll()
     m_hashByName.clear();
     m_nMessageCount = 0;
     for (auto& pRecord : lstClients) {
-        pRecord->m_pSocket->SendSpan(span);
-        pRecord->m_pSocket->Close();
+        pRecord->Socket()->SendSpan(span);
+        pRecord->Socket()->Close();
         ShowServerEvent(ServerName(), -1, NameColon(pRecord->m_strName, IDS_CLOSED_BY_SERVER));
         pRecord.reset();
     }
 }
 
-void CServerSocket::OnPeerClosed(CClientSocket* pSocket)
+void CServerSocket::OnInput(CClientSocket& socket)
 {
+    HandleRead(&socket);
+}
+
+void CServerSocket::OnPeerClosed(CClientSocket& socket)
+{
+    CClientSocket* pSocket = &socket;
     DropClient(pSocket, pSocket->IsBufferEmpty() ? EDrop::PeerClosed : EDrop::Truncated);
 }
 
 void CServerSocket::DropClient(CClientSocket* pSocket, EDrop eReason)
 {
-    if (!pSocket->m_pRecord) {
+    if (!pSocket->Record()) {
         pSocket->Close();
         return;
     }
-    const QByteArray strName = pSocket->m_pRecord->m_strName;
-    const int nIcon = pSocket->m_pRecord->m_nIcon;
+    const QByteArray strName = pSocket->Record()->m_strName;
+    const int nIcon = pSocket->Record()->m_nIcon;
     switch (eReason) {
     case EDrop::Violation:
         ShowServerEvent(ServerName(), -1, NameColon(strName, IDS_INVALID_MESSAGE));
@@ -454,8 +458,9 @@ void CServerSocket::DropClient(CClientSocket* pSocket, EDrop eReason)
         ShowServerEvent(strName, nIcon, LoadWireString(IDS_CLOSED_BY_CLIENT));
 }
 
-void CServerSocket::ScheduleDrop(CClientSocket* pSocket, EDrop eReason)
+void CServerSocket::OnDrop(CClientSocket& socket, EDrop eReason)
 {
+    CClientSocket* pSocket = &socket;
     m_vecDrops.emplace_back(pSocket, eReason);
     if (!m_bDropsPosted) {
         m_bDropsPosted = true;
@@ -475,8 +480,9 @@ void CServerSocket::ProcessDrops()
     }
 }
 
-void CServerSocket::MarkDirty(CClientSocket* pSocket)
+void CServerSocket::OnOutputQueued(CClientSocket& socket)
 {
+    CClientSocket* pSocket = &socket;
     m_vecDirty.push_back(pSocket);
     PostFlush();
 }
@@ -519,8 +525,9 @@ SocketPollerPtr CServerSocket::Poller()
     return m_pPoller;
 }
 
-void CServerSocket::ForgetSocket(CClientSocket* pSocket)
+void CServerSocket::OnClosing(CClientSocket& socket)
 {
+    CClientSocket* pSocket = &socket;
     std::replace(m_vecDirty.begin(), m_vecDirty.end(), pSocket,
                  static_cast<CClientSocket*>(nullptr));
     for (auto& drop : m_vecDrops) {
@@ -532,8 +539,9 @@ void CServerSocket::ForgetSocket(CClientSocket* pSocket)
         m_pResume = nullptr;
 }
 
-void CServerSocket::DeferRead(CClientSocket* pSocket)
+void CServerSocket::DeferRead(CClientSocket& socket)
 {
+    CClientSocket* pSocket = &socket;
     pSocket->SuspendReading();
     if (std::find(m_queueDeferred.begin(), m_queueDeferred.end(), pSocket) == m_queueDeferred.end())
         m_queueDeferred.push_back(pSocket);
@@ -579,9 +587,8 @@ void CServerSocket::ResumeInput()
 
 std::unique_ptr<CClientRecord> CServerSocket::Unlink(const CClientSocket* pSocket)
 {
-    const auto it =
-        std::find_if(m_lstClients.begin(), m_lstClients.end(),
-                     [&](const auto& pRecord) { return pRecord->m_pSocket == pSocket; });
+    const auto it = std::find_if(m_lstClients.begin(), m_lstClients.end(),
+                                 [&](const auto& pRecord) { return pRecord->Socket() == pSocket; });
     if (it == m_lstClients.end())
         return nullptr;
     std::unique_ptr<CClientRecord> pRecord = std::move(*it);
@@ -618,7 +625,7 @@ void CServerSocket::SetName(CClientRecord& record, const QByteArray& strName)
 const QByteArray& CServerSocket::RegisteredName(const CClientSocket* pSocket) const
 {
     static const QByteArray empty;
-    return pSocket->m_pRecord ? pSocket->m_pRecord->m_strName : empty;
+    return pSocket->Record() ? pSocket->Record()->m_strName : empty;
 }
 
 void CServerSocket::AddHistory(CClientRecord& record, std::time_t tTime, const QByteArray& strText)

@@ -4,6 +4,7 @@
 #include "service/CComData.h"
 #include "service/COutputQueue.h"
 #include "service/CSocketPoller.h"
+#include "service/IConnectionOwner.h"
 #include "service/SServiceLimits.h"
 #include "service/SUserSnapshot.h"
 
@@ -20,22 +21,13 @@ class QSocketNotifier;
 class IServiceRoutes;
 
 // The listening socket of the running server and the registry of its connections, oldest
-// first. Implements the session protocol and reports through the routes interface only.
-class CServerSocket : public QTcpServer
+// first. Implements the session protocol and reports through the routes interface only. The
+// registry owns its entries and each entry its connection; connections reach the listener only
+// through their narrow owner interface.
+class CServerSocket : public QTcpServer, private IConnectionOwner
 {
     Q_OBJECT
 public:
-    // Why a connection is removed without a sign-out.
-    enum class EDrop
-    {
-        PeerClosed,
-        Truncated,
-        Violation,
-        SlowReader,
-        SignInTimeout,
-        IncompleteTimeout
-    };
-
     // Closed connections are kept by pClosing until their last bytes have left; without one
     // the application object keeps them.
     explicit CServerSocket(IServiceRoutes* pRoutes, SServiceLimits limits = {},
@@ -49,31 +41,16 @@ public:
     const CClientList* GetClients() const { return m_lstClients.empty() ? nullptr : &m_lstClients; }
     // Copies of the registry's entries, in registry order.
     UserSnapshots Users() const;
-    // Where a connection goes when it closes.
-    QObject* ClosingParent() const;
+    // Message handling is paused (the waits of the session protocol).
+    bool IsPaused() const override { return m_bPaused; }
 
     // Operator's commands.
     void KickClient(const QByteArray& strName);
     void SendPrivate(const QByteArray& strName, const QByteArray& strText);
     void CloseAll();
 
-    // Registry operations of the protocol.
-    void Broadcast(std::time_t tTime, const CComData& msg, const CClientSocket* pOrigin);
-    void RemoveClient(CClientSocket* pSocket);
-
-    // Called by the connections.
-    void HandleRead(CClientSocket* pSocket);
-    void OnPeerClosed(CClientSocket* pSocket);
-    void MarkDirty(CClientSocket* pSocket);
-    void ScheduleDrop(CClientSocket* pSocket, EDrop eReason);
-    void ForgetSocket(CClientSocket* pSocket);
-    bool IsPaused() const { return m_bPaused; }
-    void DeferRead(CClientSocket* pSocket);
-
     // Writes every connection's queued output now.
     void FlushAll();
-    // Readiness of every connection of this listener, made in its thread at the first accept.
-    SocketPollerPtr Poller();
 
     static constexpr int kPauseMs = 10;
     static constexpr qint64 kSignInWindowMs = 1000;
@@ -85,6 +62,23 @@ protected:
     void incomingConnection(qintptr nDescriptor) override;
 
 private:
+    // What the connections may ask (IConnectionOwner).
+    void OnInput(CClientSocket& socket) override;
+    void OnPeerClosed(CClientSocket& socket) override;
+    void OnOutputQueued(CClientSocket& socket) override;
+    void OnDrop(CClientSocket& socket, EDrop eReason) override;
+    void OnClosing(CClientSocket& socket) override;
+    void DeferRead(CClientSocket& socket) override;
+    // Readiness of every connection of this listener, made in its thread at the first accept.
+    SocketPollerPtr Poller() override;
+    // Where a connection goes when it closes.
+    QObject* ClosingParent() const override;
+
+    // Registry operations of the protocol.
+    void Broadcast(std::time_t tTime, const CComData& msg, const CClientSocket* pOrigin);
+    void RemoveClient(CClientSocket* pSocket);
+    void HandleRead(CClientSocket* pSocket);
+
     void AcceptClient(qintptr nDescriptor);
     // Accepts what is waiting; when that fails for lack of descriptors, rests a moment.
     void OnAcceptReady();

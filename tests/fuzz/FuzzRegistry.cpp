@@ -323,9 +323,9 @@ private:
         QSet<QByteArray> setNames;
         for (const auto& pRecord : *pList) {
             FUZZ_CHECK(pRecord);
-            FUZZ_CHECK(pRecord->m_pSocket);
-            FUZZ_CHECK(pRecord->m_pSocket->m_pRecord == pRecord.get());
-            FUZZ_CHECK(pRecord->m_pSocket->IsOpen());
+            FUZZ_CHECK(pRecord->Socket());
+            FUZZ_CHECK(pRecord->Socket()->Record() == pRecord.get());
+            FUZZ_CHECK(pRecord->Socket()->IsOpen());
             FUZZ_CHECK(pRecord->m_strName != m_strServer);
             if (!pRecord->m_strName.isEmpty()) {
                 FUZZ_CHECK(!setNames.contains(pRecord->m_strName));
@@ -359,7 +359,7 @@ private:
         for (const CServerSocket* pServer : m_servers) {
             if (const CClientList* pList = pServer->GetClients()) {
                 for (const auto& pRecord : *pList)
-                    ::setsockopt(static_cast<int>(pRecord->m_pSocket->Descriptor()), SOL_SOCKET,
+                    ::setsockopt(static_cast<int>(pRecord->Socket()->Descriptor()), SOL_SOCKET,
                                  SO_SNDBUF, &kSocketBuffer, sizeof kSocketBuffer);
             }
         }

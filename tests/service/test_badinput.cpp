@@ -312,7 +312,7 @@ TEST_F(CExchangeTest, PeerThatStopsReadingIsDropped)
     pCarol->SetReading(false);
     // Keep the kernel from absorbing much of what the server queues for Carol.
     const int nSmall = 4096;
-    ASSERT_EQ(::setsockopt(static_cast<int>(RecordOf(*pCarol)->m_pSocket->Descriptor()), SOL_SOCKET,
+    ASSERT_EQ(::setsockopt(static_cast<int>(RecordOf(*pCarol)->Socket()->Descriptor()), SOL_SOCKET,
                            SO_SNDBUF, &nSmall, sizeof nSmall),
               0);
     const std::size_t nMark = Mark();
@@ -382,7 +382,7 @@ TEST_F(CExchangeTest, PeerThatReadsLateGetsEverything)
     auto pDave = Connect(4096);
     SignIn(*pDave, "Dave", 4);
     const int nSmall = 4096;
-    ASSERT_EQ(::setsockopt(static_cast<int>(RecordOf(*pDave)->m_pSocket->Descriptor()), SOL_SOCKET,
+    ASSERT_EQ(::setsockopt(static_cast<int>(RecordOf(*pDave)->Socket()->Descriptor()), SOL_SOCKET,
                            SO_SNDBUF, &nSmall, sizeof nSmall),
               0);
     pDave->SetReading(false);
@@ -415,7 +415,7 @@ TEST_F(CExchangeTest, PeerThatReadsLateGetsEverything)
     for (const CComData& expected : vecForBob)
         EXPECT_EQ(pBob->Next(), expected);
     // The server really holds output for him: the kernel could not take it all.
-    EXPECT_GT(RecordOf(*pDave)->m_pSocket->PendingOutput(), 0);
+    EXPECT_GT(RecordOf(*pDave)->Socket()->PendingOutput(), 0);
     pDave->SetReading(true);
     for (const CComData& expected : vecForDave)
         EXPECT_EQ(pDave->Next(), expected);

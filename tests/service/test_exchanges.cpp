@@ -70,7 +70,7 @@ TEST_F(CExchangeTest, GreetingAndRegistryEntry)
     EXPECT_EQ(record.m_nIcon, 0);
     EXPECT_EQ(record.m_strAddress, "127.0.0.1");
     EXPECT_EQ(record.m_nPort, client.LocalPort());
-    EXPECT_NE(record.m_pSocket, nullptr);
+    EXPECT_NE(record.Socket(), nullptr);
     EXPECT_GE(record.m_tConnect, tBefore);
     EXPECT_LE(record.m_tConnect, tAfter);
     EXPECT_TRUE(record.m_lstMessages.isEmpty());
@@ -85,7 +85,7 @@ TEST_F(CExchangeTest, AcceptedSocketsProbeForVanishedPeers)
     auto pClient = Connect();
     const CClientRecord* pRecord = RecordOf(*pClient);
     ASSERT_NE(pRecord, nullptr);
-    const int fd = static_cast<int>(pRecord->m_pSocket->Descriptor());
+    const int fd = static_cast<int>(pRecord->Socket()->Descriptor());
     const struct
     {
         int m_nLevel, m_nName, m_nValue;
