@@ -70,7 +70,7 @@ int RunWindow(int argc, char** argv)
     // lock is held, but handled only once the window exists and the event loop runs.
     CStopSignals stopSignals;
     stopSignals.SetEnabled(false);
-    QObject::connect(&stopSignals, &CStopSignals::Raised, &app, &CloseWindowForSignal);
+    QObject::connect(&stopSignals, &CStopSignals::raised, &app, &CloseWindowForSignal);
     if (!app.InitInstance())
         return CCommandLine::ExitOk;
     stopSignals.SetEnabled(true);

@@ -60,7 +60,7 @@ void CConsoleRunner::InstallSignalHandlers()
     if (m_pSignals)
         return;
     m_pSignals = new CStopSignals(this);
-    connect(m_pSignals, &CStopSignals::Raised, this, &CConsoleRunner::OnSignal);
+    connect(m_pSignals, &CStopSignals::raised, this, &CConsoleRunner::OnSignal);
 }
 
 void CConsoleRunner::OnSignal()

@@ -52,5 +52,5 @@ void CStopSignals::OnReadable()
 {
     unsigned char byte = 0;
     if (::read(g_signalPipe[0], &byte, 1) == 1)
-        emit Raised(byte);
+        emit raised(byte);
 }

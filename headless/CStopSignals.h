@@ -4,7 +4,7 @@
 
 class QSocketNotifier;
 
-// Turns SIGINT, SIGTERM and SIGHUP into the Qt signal Raised, delivered on the thread that
+// Turns SIGINT, SIGTERM and SIGHUP into the Qt signal raised, delivered on the thread that
 // installed it (self-pipe: the handler only writes one byte). Also ignores SIGPIPE, so a peer
 // that vanished cannot end the process. One instance per process.
 class CStopSignals : public QObject
@@ -18,7 +18,7 @@ public:
     void SetEnabled(bool bEnabled);
 
 signals:
-    void Raised(int nSignal);
+    void raised(int nSignal);
 
 private:
     void OnReadable();

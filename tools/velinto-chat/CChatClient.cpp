@@ -357,5 +357,5 @@ void CChatClient::Finish(int nExitCode, const QString& strError)
         m_console.PrintError(strError);
     m_socket.flush(); // the sign-out, when leaving without waiting for the server
     m_socket.abort();
-    emit Finished(nExitCode);
+    emit finished(nExitCode);
 }

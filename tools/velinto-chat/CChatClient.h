@@ -54,7 +54,7 @@ public:
     void Interrupt();
 
 signals:
-    void Finished(int nExitCode);
+    void finished(int nExitCode);
 
 private:
     enum class EState

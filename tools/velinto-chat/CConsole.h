@@ -32,8 +32,8 @@ public:
     virtual void Stop();
 
 signals:
-    void LineRead(const QString& strLine);
-    void EndOfInput();
+    void lineRead(const QString& strLine);
+    void endOfInput();
 };
 
 // Writes strText to the stream as UTF-8 and flushes it.

@@ -57,7 +57,7 @@ void CInputReader::EmitLines()
         if (line.endsWith('\r'))
             line.chop(1);
         nStart = nNext;
-        emit LineRead(QString::fromUtf8(line));
+        emit lineRead(QString::fromUtf8(line));
     }
     m_buffer.remove(0, nStart);
 }
@@ -73,5 +73,5 @@ void CInputReader::End()
         EmitLines();
     }
     m_bEnded = true;
-    emit EndOfInput();
+    emit endOfInput();
 }

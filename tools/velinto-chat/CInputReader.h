@@ -17,8 +17,8 @@ public:
     void Start();
 
 signals:
-    void LineRead(const QString& strLine);
-    void EndOfInput();
+    void lineRead(const QString& strLine);
+    void endOfInput();
 
 private:
     void OnReadable();

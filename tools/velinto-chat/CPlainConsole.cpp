@@ -2,8 +2,8 @@
 
 CPlainConsole::CPlainConsole(QObject* pParent) : CConsole(pParent)
 {
-    connect(&m_reader, &CInputReader::LineRead, this, &CConsole::LineRead);
-    connect(&m_reader, &CInputReader::EndOfInput, this, &CConsole::EndOfInput);
+    connect(&m_reader, &CInputReader::lineRead, this, &CConsole::lineRead);
+    connect(&m_reader, &CInputReader::endOfInput, this, &CConsole::endOfInput);
 }
 
 void CPlainConsole::Start()

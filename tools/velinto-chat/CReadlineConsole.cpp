@@ -128,7 +128,7 @@ void CReadlineConsole::OnLine(char* pszLine)
     pThis->m_bLineHidden = true;
     if (!pszLine) {
         pThis->m_pNotifier->setEnabled(false);
-        emit pThis->EndOfInput();
+        emit pThis->endOfInput();
         return;
     }
     const QString strText = QString::fromUtf8(pszLine);
@@ -137,7 +137,7 @@ void CReadlineConsole::OnLine(char* pszLine)
     const QStringList lstLines = strText.split(QLatin1Char('\n'));
     for (const QString& strLine : lstLines) {
         pThis->AddHistory(strLine);
-        emit pThis->LineRead(strLine);
+        emit pThis->lineRead(strLine);
     }
 }
 

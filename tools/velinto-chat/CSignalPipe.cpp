@@ -81,18 +81,18 @@ void CSignalPipe::OnReadable()
     if (bSuspend)
         Suspend();
     if (bResized)
-        emit Resized();
+        emit resized();
     if (bInterrupted)
-        emit Interrupted();
+        emit interrupted();
 }
 
 void CSignalPipe::Suspend()
 {
     // The terminal is handed back as it was found, then the process stops as it would have
     // without a handler; it carries on here once continued.
-    emit AboutToSuspend();
+    emit aboutToSuspend();
     std::signal(SIGTSTP, SIG_DFL);
     std::raise(SIGTSTP);
     Catch(SIGTSTP);
-    emit Resumed();
+    emit resumed();
 }

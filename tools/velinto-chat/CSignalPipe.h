@@ -19,11 +19,11 @@ public:
 
 signals:
     // Ctrl-C, a stop request or a closed terminal.
-    void Interrupted();
-    void Resized();
+    void interrupted();
+    void resized();
     // Ctrl-Z: the process stops right after this signal and carries on after Resumed.
-    void AboutToSuspend();
-    void Resumed();
+    void aboutToSuspend();
+    void resumed();
 
 private:
     void OnReadable();

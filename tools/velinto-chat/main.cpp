@@ -169,15 +169,15 @@ int main(int argc, char** argv)
     if (!signalPipe.Install())
         std::fprintf(stderr, "velinto-chat: cannot watch for signals; Ctrl-C will not sign out\n");
     CChatClient client(options, *pConsole);
-    QObject::connect(&client, &CChatClient::Finished, &app, &QCoreApplication::exit,
+    QObject::connect(&client, &CChatClient::finished, &app, &QCoreApplication::exit,
                      Qt::QueuedConnection);
-    QObject::connect(pConsole.get(), &CConsole::LineRead, &client, &CChatClient::HandleLine);
-    QObject::connect(pConsole.get(), &CConsole::EndOfInput, &client,
+    QObject::connect(pConsole.get(), &CConsole::lineRead, &client, &CChatClient::HandleLine);
+    QObject::connect(pConsole.get(), &CConsole::endOfInput, &client,
                      &CChatClient::HandleEndOfInput);
-    QObject::connect(&signalPipe, &CSignalPipe::Interrupted, &client, &CChatClient::Interrupt);
-    QObject::connect(&signalPipe, &CSignalPipe::Resized, pConsole.get(), &CConsole::Resize);
-    QObject::connect(&signalPipe, &CSignalPipe::AboutToSuspend, pConsole.get(), &CConsole::Suspend);
-    QObject::connect(&signalPipe, &CSignalPipe::Resumed, pConsole.get(), &CConsole::Resume);
+    QObject::connect(&signalPipe, &CSignalPipe::interrupted, &client, &CChatClient::Interrupt);
+    QObject::connect(&signalPipe, &CSignalPipe::resized, pConsole.get(), &CConsole::Resize);
+    QObject::connect(&signalPipe, &CSignalPipe::aboutToSuspend, pConsole.get(), &CConsole::Suspend);
+    QObject::connect(&signalPipe, &CSignalPipe::resumed, pConsole.get(), &CConsole::Resume);
     client.Start();
     pConsole->Start();
     const int nExit = QCoreApplication::exec();
