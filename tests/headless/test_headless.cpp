@@ -243,7 +243,10 @@ TEST_P(CBoundaryPortTest, EndsOfTheRangeAreAccepted)
         GTEST_SKIP() << "port " << nPort << " is taken on this machine";
     CServerProcess server;
     server.Start({"--headless", "--port", QString::number(nPort)});
-    ASSERT_TRUE(server.WaitForLine(Started(nPort))) << server.Stderr().toStdString();
+    const bool bStarted = server.WaitForLine(Started(nPort));
+    if (!bStarted && server.Finish() && server.Stderr().contains("already in use"))
+        GTEST_SKIP() << "port " << nPort << " was taken meanwhile (another test listens on it)";
+    ASSERT_TRUE(bStarted) << server.Stderr().toStdString();
     server.Signal(SIGTERM);
     ASSERT_TRUE(server.Finish());
     EXPECT_EQ(server.ExitCode(), 0);
