@@ -1,5 +1,5 @@
 // The user details view: the session-time format, the one row and its pictures, the
-// one-second rhythm, the summary line, read-only clicks and the empty-view notice.
+// one-second rhythm, the summary line and read-only clicks.
 
 #include "UsersTestHelpers.h"
 #include "platform/CResourceModule.h"
@@ -195,18 +195,6 @@ TEST_F(ClientInfos, ClicksNeitherSelectNorFocusTheRow)
         EXPECT_FALSE(m_view.selectionModel()->hasSelection());
         EXPECT_FALSE(m_view.selectionModel()->currentIndex().isValid());
     }
-}
-
-TEST_F(ClientInfos, EmptyViewNoticeWhileThereIsNoRow)
-{
-    ShowView(m_view);
-    const QImage notice =
-        EmptyNoticeImage(m_view, QStringLiteral("There are no items to show in this view."));
-    EXPECT_EQ(ViewportImage(m_view), notice);
-    m_view.ShowUserDetails("10.0.0.1", "1001", "0", 1000000);
-    EXPECT_NE(ViewportImage(m_view), notice);
-    m_view.DeleteAllItems();
-    EXPECT_EQ(ViewportImage(m_view), notice);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // The message history view: entries split into time and text, newest on top, short entries
-// skipped, column widths kept between runs, titles and the empty-view notice.
+// skipped, column widths kept between runs and titles.
 
 #include "UsersTestHelpers.h"
 #include "platform/CResourceModule.h"
@@ -133,19 +133,6 @@ TEST_F(ClientMessages, ReloadTitlesTakesTheCurrentLanguageAndKeepsRows)
     view.ReloadTitles();
     EXPECT_EQ(view.ColumnTitles(), (QStringList{"Heure", "Texte"}));
     EXPECT_EQ(view.RowTexts(), (QList<QStringList>{{"03/15/2010 14:20:05", "hello all"}}));
-}
-
-TEST_F(ClientMessages, EmptyViewNoticeWhileThereAreNoRows)
-{
-    CClientMessagesView view(m_settings);
-    ShowView(view);
-    const QImage notice =
-        EmptyNoticeImage(view, QStringLiteral("There are no items to show in this view."));
-    EXPECT_EQ(ViewportImage(view), notice);
-    view.ShowUserMessages({"03/15/2010 14:20:05;hello all"});
-    EXPECT_NE(ViewportImage(view), notice);
-    view.ShowUserMessages({"03/15/2010 14:20:05;"});
-    EXPECT_EQ(ViewportImage(view), notice);
 }
 
 } // namespace

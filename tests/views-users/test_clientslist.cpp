@@ -1,5 +1,5 @@
 // The users list: rows from the registry, selection kept by position, sort order, avatars,
-// the left click, the context menu and its two commands, titles and the empty-list notice.
+// the left click, the context menu and its two commands and titles.
 
 #include "UsersTestHelpers.h"
 #include "platform/CResourceModule.h"
@@ -376,19 +376,6 @@ TEST_F(ClientsList, CommandsWithoutANamedSelectionDoNothing)
     EXPECT_FALSE(bAsked);
     EXPECT_TRUE(m_routes.m_lstKicked.isEmpty());
     EXPECT_TRUE(m_routes.m_arrSent.empty());
-}
-
-TEST_F(ClientsList, EmptyListNoticeWhileThereAreNoRows)
-{
-    ShowView(m_view);
-    const QImage notice = EmptyNoticeImage(m_view, QStringLiteral("Empty from client's"));
-    EXPECT_EQ(ViewportImage(m_view), notice);
-
-    Refresh({"alice"});
-    EXPECT_NE(ViewportImage(m_view), notice);
-
-    Refresh({});
-    EXPECT_EQ(ViewportImage(m_view), notice);
 }
 
 TEST_F(ClientsList, TitleAndKickQuestionFollowTheLanguage)

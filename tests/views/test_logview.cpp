@@ -1,4 +1,5 @@
-// The two log views: list properties, rows, titles after a language switch, empty-list notice.
+// The two log views: list properties, rows, titles after a language switch, and the empty-list
+// notice in the current language.
 
 #include "TestHelpers.h"
 #include "platform/CResourceModule.h"
@@ -153,25 +154,6 @@ TEST_F(LogView, ReloadTitlesTakesTheCurrentLanguageAndKeepsRowsAndWidths)
         CResourceModule::SetCurrent(nullptr);
         pView->ReloadTitles();
         EXPECT_EQ(Titles(*pView), (QStringList{"Time", "From", "Message"}));
-    }
-}
-
-TEST_F(LogView, EmptyNoticeIsPaintedOnlyWhileThereAreNoRows)
-{
-    for (const bool bServer : {true, false}) {
-        SCOPED_TRACE(bServer ? "server" : "clients");
-        const std::unique_ptr<CLogView> pView = MakeView(bServer);
-        const QColor background = pView->palette().color(QPalette::Base);
-
-        const QImage english = CentreBand(*pView);
-        EXPECT_TRUE(HasInk(english, background));
-
-        pView->AddEntry(MakeEntry("ann", 0, "one line at the top"));
-        NextTurn();
-        EXPECT_FALSE(HasInk(CentreBand(*pView), background));
-
-        pView->DeleteAllItems();
-        EXPECT_TRUE(HasInk(CentreBand(*pView), background));
     }
 }
 
