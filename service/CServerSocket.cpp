@@ -65,10 +65,10 @@ void RaiseDescriptorLimit()
 
 CServerSocket::CServerSocket(IServiceRoutes* pRoutes, SServiceLimits limits,
                              CClosingConnections* pClosing)
-    : m_pRoutes(pRoutes), m_limits(limits), m_pClosing(pClosing)
+    : m_pRoutes(pRoutes), m_limits(limits), m_pClosing(pClosing),
+      m_turns([this](CClientSocket* pSocket, EDrop eReason) { DropClient(pSocket, eReason); },
+              [this](CClientSocket* pSocket) { HandleRead(pSocket); }, this)
 {
-    m_timerPause.setSingleShot(true);
-    connect(&m_timerPause, &QTimer::timeout, this, &CServerSocket::OnPauseElapsed);
     m_timerAcceptRetry.setSingleShot(true);
     connect(&m_timerAcceptRetry, &QTimer::timeout, this, [this] {
         if (m_pAcceptNotifier)
@@ -78,7 +78,7 @@ CServerSocket::CServerSocket(IServiceRoutes* pRoutes, SServiceLimits limits,
 
 CServerSocket::~CServerSocket()
 {
-    m_timerPause.stop();
+    m_turns.Stop();
     m_timerAcceptRetry.stop();
     delete std::exchange(m_pAcceptNotifier, nullptr);
     CloseAll();
@@ -138,7 +138,7 @@ void CServerSocket::OnAcceptReady()
 
 void CServerSocket::AcceptClient(qintptr nDescriptor)
 {
-    auto* pSocket = new CClientSocket(this, &m_arena, nDescriptor, m_limits);
+    auto* pSocket = new CClientSocket(this, m_turns.Arena(), nDescriptor, m_limits);
     if (!pSocket->IsUsable()) {
         delete pSocket; // closes the descriptor; nothing refers to it yet
         return;
@@ -163,9 +163,9 @@ void CServerSocket::HandleRead(CClientSocket* pSocket)
 {
     CComData msg;
     while (pSocket->IsOpen()) {
-        if (m_bPaused) {
+        if (m_turns.IsPaused()) {
             if (!pSocket->IsBufferEmpty())
-                m_pResume = pSocket;
+                m_turns.ResumeLater(pSocket);
             return;
         }
         const CComDecoder::EResult r = pSocket->Decoder().Next(msg);
@@ -251,7 +251,7 @@ void CServerSocket::SignIn(const CComData& msg, CClientSocket* pSocket)
     pSocket->SignedIn();
     pSocket->SendData(ServerMessage(COM_CHAT, -1, Formatted(IDS_WELCOME, msg.m_strName)));
 
-    Pause([this, pGuard = QPointer<CClientSocket>(pSocket), msg] {
+    m_turns.Pause([this, pGuard = QPointer<CClientSocket>(pSocket), msg] {
         CClientSocket* pJoined = pGuard.data();
         if (pJoined && pJoined->Record()) {
             const CComData notice(COM_CHAT, ServerName(), pJoined->Record()->m_nIcon,
@@ -361,7 +361,7 @@ void CServerSocket::KickClient(const QByteArray& strName)
     pRecord.reset();
     RefreshUsers();
     SendUserLeft(strName);
-    Pause([this, strName] {
+    m_turns.Pause([this, strName] {
         Broadcast(Now(), ServerMessage(COM_CHAT, -1, Formatted(IDS_KICKED, strName)), nullptr);
     });
 }
@@ -460,62 +460,22 @@ void CServerSocket::DropClient(CClientSocket* pSocket, EDrop eReason)
 
 void CServerSocket::OnDrop(CClientSocket& socket, EDrop eReason)
 {
-    CClientSocket* pSocket = &socket;
-    m_vecDrops.emplace_back(pSocket, eReason);
-    if (!m_bDropsPosted) {
-        m_bDropsPosted = true;
-        QMetaObject::invokeMethod(this, &CServerSocket::ProcessDrops, Qt::QueuedConnection);
-    }
-}
-
-void CServerSocket::ProcessDrops()
-{
-    m_bDropsPosted = false;
-    // Drops can cause more drops (a leave notice overflowing another slow reader).
-    while (!m_vecDrops.empty()) {
-        const auto [pSocket, eReason] = m_vecDrops.front();
-        m_vecDrops.erase(m_vecDrops.begin());
-        if (pSocket)
-            DropClient(pSocket, eReason);
-    }
+    m_turns.ScheduleDrop(&socket, eReason);
 }
 
 void CServerSocket::OnOutputQueued(CClientSocket& socket)
 {
-    CClientSocket* pSocket = &socket;
-    m_vecDirty.push_back(pSocket);
-    PostFlush();
-}
-
-void CServerSocket::PostFlush()
-{
-    if (!m_bFlushPosted) {
-        m_bFlushPosted = true;
-        QMetaObject::invokeMethod(this, &CServerSocket::FlushAll, Qt::QueuedConnection);
-    }
+    m_turns.MarkDirty(&socket);
 }
 
 CTurnArena::SSpan CServerSocket::Encode(const CComData& msg)
 {
-    PostFlush(); // the arena is reset by the flush, whoever the message reaches
-    return m_arena.Append(msg);
+    return m_turns.Encode(msg);
 }
 
 void CServerSocket::FlushAll()
 {
-    m_bFlushPosted = false;
-    std::vector<CClientSocket*> vecDirty;
-    vecDirty.swap(m_vecDirty);
-    for (CClientSocket* pSocket : vecDirty) {
-        if (pSocket)
-            pSocket->Flush();
-    }
-    // Nothing refers to the turn's bytes any more.
-    m_arena.Reset();
-    // Keep the vector's storage for the next turn.
-    vecDirty.clear();
-    if (m_vecDirty.empty())
-        m_vecDirty.swap(vecDirty);
+    m_turns.FlushAll();
 }
 
 SocketPollerPtr CServerSocket::Poller()
@@ -527,62 +487,12 @@ SocketPollerPtr CServerSocket::Poller()
 
 void CServerSocket::OnClosing(CClientSocket& socket)
 {
-    CClientSocket* pSocket = &socket;
-    std::replace(m_vecDirty.begin(), m_vecDirty.end(), pSocket,
-                 static_cast<CClientSocket*>(nullptr));
-    for (auto& drop : m_vecDrops) {
-        if (drop.first == pSocket)
-            drop.first = nullptr;
-    }
-    std::erase(m_queueDeferred, pSocket);
-    if (m_pResume == pSocket)
-        m_pResume = nullptr;
+    m_turns.Forget(&socket);
 }
 
 void CServerSocket::DeferRead(CClientSocket& socket)
 {
-    CClientSocket* pSocket = &socket;
-    pSocket->SuspendReading();
-    if (std::find(m_queueDeferred.begin(), m_queueDeferred.end(), pSocket) == m_queueDeferred.end())
-        m_queueDeferred.push_back(pSocket);
-}
-
-void CServerSocket::Pause(std::function<void()> action)
-{
-    m_queueAfterPause.push_back(std::move(action));
-    if (m_bPaused)
-        return;
-    m_bPaused = true;
-    // New connections are still accepted and greeted; only their input waits. The pause runs
-    // while what came before it leaves: a large user list drains during the next pause
-    // instead of before it.
-    m_timerPause.start(kPauseMs);
-    FlushAll();
-}
-
-void CServerSocket::OnPauseElapsed()
-{
-    std::function<void()> action = std::move(m_queueAfterPause.front());
-    m_queueAfterPause.pop_front();
-    action();
-    if (!m_queueAfterPause.empty()) {
-        m_timerPause.start(kPauseMs);
-        FlushAll();
-        return;
-    }
-    m_bPaused = false;
-    ResumeInput();
-}
-
-void CServerSocket::ResumeInput()
-{
-    if (CClientSocket* pSocket = std::exchange(m_pResume, nullptr))
-        HandleRead(pSocket);
-    while (!m_bPaused && !m_queueDeferred.empty()) {
-        CClientSocket* pSocket = m_queueDeferred.front();
-        m_queueDeferred.pop_front();
-        pSocket->ResumeReading();
-    }
+    m_turns.DeferRead(&socket);
 }
 
 std::unique_ptr<CClientRecord> CServerSocket::Unlink(const CClientSocket* pSocket)

@@ -4,6 +4,7 @@
 #include "service/CComData.h"
 #include "service/COutputQueue.h"
 #include "service/CSocketPoller.h"
+#include "service/CTurnScheduler.h"
 #include "service/IConnectionOwner.h"
 #include "service/SServiceLimits.h"
 #include "service/SUserSnapshot.h"
@@ -12,8 +13,6 @@
 #include <QTcpServer>
 #include <QTimer>
 
-#include <deque>
-#include <functional>
 
 class CClientSocket;
 class CClosingConnections;
@@ -42,7 +41,7 @@ public:
     // Copies of the registry's entries, in registry order.
     UserSnapshots Users() const;
     // Message handling is paused (the waits of the session protocol).
-    bool IsPaused() const override { return m_bPaused; }
+    bool IsPaused() const override { return m_turns.IsPaused(); }
 
     // Operator's commands.
     void KickClient(const QByteArray& strName);
@@ -52,7 +51,7 @@ public:
     // Writes every connection's queued output now.
     void FlushAll();
 
-    static constexpr int kPauseMs = 10;
+    static constexpr int kPauseMs = CTurnScheduler::kPauseMs;
     static constexpr qint64 kSignInWindowMs = 1000;
     // How long accepting rests after it failed.
     static constexpr int kAcceptRetryMs = 250;
@@ -96,15 +95,8 @@ private:
     void SendUserLeft(const QByteArray& strName);
     void ForwardPrivate(const CComData& msg);
     void DropClient(CClientSocket* pSocket, EDrop eReason);
-    void ProcessDrops();
     // Encodes a message once into the turn's arena, for any number of connections.
     CTurnArena::SSpan Encode(const CComData& msg);
-    void PostFlush();
-
-    // Holds message handling for 10 ms, then runs `action`; output keeps flowing meanwhile.
-    void Pause(std::function<void()> action);
-    void OnPauseElapsed();
-    void ResumeInput();
 
     std::unique_ptr<CClientRecord> Unlink(const CClientSocket* pSocket);
     // The entry signed in under the name: an index lookup, not a scan of the registry.
@@ -120,24 +112,15 @@ private:
     SServiceLimits m_limits;
     CClosingConnections* m_pClosing;
     int m_nMaxClients = -1;
+    // Declared before the registry: the entries' connections use it until they close.
+    CTurnScheduler m_turns;
     CClientList m_lstClients;
     QHash<QByteArray, CClientRecord*> m_hashByName; // signed-in entries by screen name
     int m_nMessageCount = 0;
 
-    CTurnArena m_arena;
     SocketPollerPtr m_pPoller;
-    std::vector<CClientSocket*> m_vecDirty;
-    bool m_bFlushPosted = false;
-    std::vector<std::pair<CClientSocket*, EDrop>> m_vecDrops;
-    bool m_bDropsPosted = false;
 
     QSocketNotifier* m_pAcceptNotifier = nullptr;
     QTimer m_timerAcceptRetry;
     bool m_bAcceptFailed = false; // logged once until an accept succeeds again
-
-    bool m_bPaused = false;
-    QTimer m_timerPause;
-    std::deque<std::function<void()>> m_queueAfterPause;
-    CClientSocket* m_pResume = nullptr;
-    std::deque<CClientSocket*> m_queueDeferred;
 };
