@@ -88,53 +88,14 @@ void CLanguageTest::SetUp()
 
 void CLanguageTest::TearDown()
 {
-    DestroyFrame();
-    // Whatever a test left current, the next one starts in English.
+    CFrameFixture::TearDown();
     CResourceModule::SetCurrent(nullptr);
-}
-
-void CLanguageTest::OpenStore()
-{
-    if (!m_pSettings)
-        m_pSettings =
-            std::make_unique<CSettingsStore>(m_dir.filePath(QStringLiteral("settings.ini")));
 }
 
 void CLanguageTest::WriteLanguage(int nLanguage)
 {
     OpenStore();
     m_pSettings->WriteInt(Setting::Language, nLanguage);
-}
-
-void CLanguageTest::OpenFrame(bool bHookErrors)
-{
-    OpenStore();
-    m_pFrame = std::make_unique<CMainFrame>(*m_pSettings);
-    m_pFrame->m_fnConfirmStop = [](int) { return true; };
-    if (bHookErrors)
-        m_pFrame->m_fnShowError = [this](const QString& strText) {
-            m_vecErrors.push_back(strText);
-        };
-    m_pFrame->show();
-    QApplication::processEvents();
-}
-
-void CLanguageTest::DestroyFrame()
-{
-    m_pFrame.reset();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_pSettings.reset();
-}
-
-QAction* CLanguageTest::Command(int nId)
-{
-    return m_pFrame->Commands().Action(nId);
-}
-
-void CLanguageTest::RefreshStates()
-{
-    // The frame refreshes its command and pane states every 200 ms.
-    PumpFor(300);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include "platform/CSettingsStore.h"
 #include "shell/CMainFrame.h"
+#include "tests/support/CFrameFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -61,35 +62,17 @@ private:
 };
 void PrintTo(const CMessageBoxCatcher::SBox& box, std::ostream* pOut);
 
-// A main window over its own settings file. Errors that the frame reports through
-// m_fnShowError are kept in m_vecErrors; the stop question is answered yes.
-class CLanguageTest : public ::testing::Test
+// The window's fixture for the language tests: the French module must be next to the test
+// program, and whatever a test left current, the next one starts in English.
+class CLanguageTest : public CFrameFixture
 {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The test's settings store over its own file, opened again after DestroyFrame.
-    void OpenStore();
     // Writes "Settings"/"Language" before a frame exists.
     void WriteLanguage(int nLanguage);
-    // Creates the store (if needed) and a shown frame. With bHookErrors off the frame keeps
-    // its own message box for errors.
-    void OpenFrame(bool bHookErrors = true);
-    // Destroys the frame, then the store.
-    void DestroyFrame();
-
-    CMainFrame& Frame() { return *m_pFrame; }
-    CSettingsStore& Settings() { return *m_pSettings; }
-    QAction* Command(int nId);
-    // Lets the frame's periodic refresh of command and pane states run.
-    void RefreshStates();
     int StoredLanguage() { return m_pSettings->GetInt(Setting::Language); }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<CSettingsStore> m_pSettings;
-    std::unique_ptr<CMainFrame> m_pFrame;
-    std::vector<QString> m_vecErrors;
 };
 
 // Every text of the window that a language switch rebuilds, one labelled line each: title,

@@ -17,50 +17,6 @@ void CShellTest::SetUp()
     OpenFrame();
 }
 
-void CShellTest::TearDown()
-{
-    DestroyFrame();
-}
-
-void CShellTest::OpenFrame()
-{
-    m_pSettings = std::make_unique<CSettingsStore>(m_dir.filePath(QStringLiteral("settings.ini")));
-    m_pFrame = std::make_unique<CMainFrame>(*m_pSettings);
-    m_pFrame->m_fnConfirmStop = [this](int nClients) {
-        m_vecAsked.push_back(nClients);
-        return m_bAnswer;
-    };
-    m_pFrame->m_fnShowError = [this](const QString& strText) { m_vecErrors.push_back(strText); };
-    m_pFrame->show();
-    QApplication::processEvents();
-}
-
-void CShellTest::DestroyFrame()
-{
-    m_pFrame.reset();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    m_pSettings.reset();
-}
-
-void CShellTest::CloseAndReopen()
-{
-    ASSERT_TRUE(m_pFrame->close());
-    DestroyFrame();
-    OpenFrame();
-}
-
-QAction* CShellTest::Command(int nId)
-{
-    return m_pFrame->Commands().Action(nId);
-}
-
-void CShellTest::RefreshStates()
-{
-    // The refresh timer fires within a fraction of a second; every state it sets is also set
-    // after each command, so one tick is enough.
-    PumpFor(300);
-}
-
 void CShellTest::StartOn(quint16 nPort)
 {
     m_pFrame->ParametersBar()->PortField()->setValue(nPort);

@@ -1,0 +1,61 @@
+#include "tests/support/CFrameFixture.h"
+
+#include "platform/gui/CCommandSet.h"
+#include "tests/support/Pump.h"
+
+#include <QAction>
+#include <QApplication>
+
+void CFrameFixture::TearDown()
+{
+    DestroyFrame();
+}
+
+void CFrameFixture::OpenStore()
+{
+    if (!m_pSettings)
+        m_pSettings =
+            std::make_unique<CSettingsStore>(m_dir.filePath(QStringLiteral("settings.ini")));
+}
+
+void CFrameFixture::OpenFrame(bool bHookErrors)
+{
+    OpenStore();
+    m_pFrame = std::make_unique<CMainFrame>(*m_pSettings);
+    m_pFrame->m_fnConfirmStop = [this](int nClients) {
+        m_vecAsked.push_back(nClients);
+        return m_bAnswer;
+    };
+    if (bHookErrors) {
+        m_pFrame->m_fnShowError = [this](const QString& strText) {
+            m_vecErrors.push_back(strText);
+        };
+    }
+    m_pFrame->show();
+    QApplication::processEvents();
+}
+
+void CFrameFixture::DestroyFrame()
+{
+    m_pFrame.reset();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    m_pSettings.reset();
+}
+
+void CFrameFixture::CloseAndReopen()
+{
+    ASSERT_TRUE(m_pFrame->close());
+    DestroyFrame();
+    OpenFrame();
+}
+
+QAction* CFrameFixture::Command(int nId)
+{
+    return m_pFrame->Commands().Action(nId);
+}
+
+void CFrameFixture::RefreshStates()
+{
+    // Every state the refresh sets is also set after each command, so one tick is enough.
+    PumpFor(300);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/CSettingsStore.h"
+#include "shell/CMainFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <vector>
+
+class QAction;
+
+// A main window over its own settings file, for the tests of the window. The stop question
+// is answered with m_bAnswer and each count it is asked with is kept; the errors the frame
+// reports through m_fnShowError are kept in m_vecErrors instead of a message box.
+class CFrameFixture : public ::testing::Test
+{
+protected:
+    void TearDown() override;
+
+    // The settings store over the test's own file, opened again after DestroyFrame.
+    void OpenStore();
+    // Creates the store (if needed) and a shown frame. With bHookErrors off the frame keeps
+    // its own message box for errors.
+    void OpenFrame(bool bHookErrors = true);
+    // Destroys the frame, then the store, so that everything reaches the file.
+    void DestroyFrame();
+    // Closes the window as the operator does, then destroys it and opens a new one; the close
+    // must be accepted.
+    void CloseAndReopen();
+
+    CMainFrame& Frame() { return *m_pFrame; }
+    CSettingsStore& Settings() { return *m_pSettings; }
+    QAction* Command(int nId);
+    // Lets the frame's periodic refresh of command and pane states (every 200 ms) run.
+    void RefreshStates();
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<CSettingsStore> m_pSettings;
+    std::unique_ptr<CMainFrame> m_pFrame;
+    bool m_bAnswer = true;
+    std::vector<int> m_vecAsked;
+    std::vector<QString> m_vecErrors;
+};
