@@ -103,6 +103,8 @@ enum EResourceKind : unsigned
     X(ID_WINDOW_SPLIT, 57653)                                                                      \
     X(ID_APP_ABOUT, 57664)                                                                         \
     X(ID_APP_EXIT, 57665)                                                                          \
+    X(ID_NEXT_PANE, 57680)                                                                         \
+    X(ID_PREV_PANE, 57681)                                                                         \
     X(ID_VIEW_TOOLBAR, 59392)                                                                      \
     X(ID_VIEW_STATUS_BAR, 59393)
 

@@ -163,6 +163,8 @@ void CMainFrame::BuildLayout()
         return dialog.GetMessageText();
     };
     pClients->setSizes({150, 600});
+    // A list's own minimum would keep the one-row details taller than their 35 pixels.
+    m_pClientInfosView->setMinimumHeight(1);
     pRight->setSizes({35, 400});
     pClients->setStretchFactor(1, 1);
     pRight->setStretchFactor(1, 1);
@@ -267,8 +269,14 @@ void CMainFrame::OnCommand(int nCommandId)
             m_listCommands.Print(pView, *m_pPrinter, this);
         break;
     case ID_WINDOW_SPLIT:
+        // The bar of the splitter that holds the active view: the users list's is the outer
+        // one, the details' and the history's the inner one.
         if (m_pMainTabs->currentIndex() == 1)
-            CSplitterTracker::Track(qobject_cast<QSplitter*>(m_pMainTabs->currentWidget()));
+            CSplitterTracker::Track(qobject_cast<QSplitter*>(m_pActiveClientsView->parentWidget()));
+        break;
+    case ID_NEXT_PANE:
+    case ID_PREV_PANE:
+        ActivatePane(nCommandId == ID_NEXT_PANE ? 1 : -1);
         break;
     case ID_APP_ABOUT:
         DisplaySplash(CSplashWnd::kAboutMs);
@@ -309,6 +317,20 @@ void CMainFrame::OnTimer()
 {
     m_pPanes->UpdateClock();
     SetMinimizeToTray(m_settings.GetInt(Setting::MinimizeToTray) != 0);
+}
+
+void CMainFrame::ActivatePane(int nStep)
+{
+    // Only the Client's tab is split into panes.
+    if (m_pMainTabs->currentIndex() != 1)
+        return;
+    QAbstractItemView* arrPanes[] = {m_pClientsListView, m_pClientInfosView, m_pClientMessagesView};
+    constexpr int nPanes = std::size(arrPanes);
+    const int nAt =
+        static_cast<int>(std::find(std::begin(arrPanes), std::end(arrPanes), m_pActiveClientsView) -
+                         std::begin(arrPanes));
+    m_pActiveClientsView = arrPanes[(nAt + nStep + nPanes) % nPanes];
+    m_pActiveClientsView->setFocus(Qt::ShortcutFocusReason);
 }
 
 QAbstractItemView* CMainFrame::ActiveListView() const

@@ -76,6 +76,8 @@ public:
     CClientsComView* ClientsComView() const { return m_pClientsComView; }
     CClientsListView* ClientsListView() const { return m_pClientsListView; }
     CClientInfosView* ClientInfosView() const { return m_pClientInfosView; }
+    // The view of the Client's tab that Save As, Print, Split and the pane keys act on.
+    QAbstractItemView* ActiveClientsView() const { return m_pActiveClientsView; }
     CClientMessagesView* ClientMessagesView() const { return m_pClientMessagesView; }
     QTabWidget* MainTabs() const { return m_pMainTabs; }
     QTabWidget* ServerTabs() const { return m_pServerTabs; }
@@ -107,6 +109,8 @@ private:
     void SetOnTop(bool bOnTop);
     // The list view that Save As and Print act on; null when the active view offers neither.
     QAbstractItemView* ActiveListView() const;
+    // Makes the next (1) or previous (-1) pane of the Client's tab the active view.
+    void ActivatePane(int nStep);
 
     CSettingsStore& m_settings;
     CCommandSet* m_pCommands;

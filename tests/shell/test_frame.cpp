@@ -8,12 +8,14 @@
 #include "shell/CBannerBar.h"
 #include "shell/CParametersBar.h"
 #include "views/CClientInfosView.h"
+#include "views/CClientMessagesView.h"
 #include "views/CClientsComView.h"
 #include "views/CClientsListView.h"
 #include "views/CServerComView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -300,4 +302,59 @@ TEST_F(MainFrame, BannerGrowsWhenNarrow)
     ASSERT_GT(pBanner->heightForWidth(pBanner->width()), nOneLine) << strText.toStdString();
     EXPECT_GE(nNarrow, pBanner->heightForWidth(pBanner->width()));
     EXPECT_EQ(BannerHeightAt(790), nWide);
+}
+
+TEST_F(MainFrame, PaneKeysAndSplitFollowTheActiveViewOfTheClientsTab)
+{
+    Frame().MainTabs()->setCurrentIndex(1);
+    Frame().ClientsListView()->setFocus();
+    QApplication::processEvents();
+    QAbstractItemView* pUsers = Frame().ClientsListView();
+    QAbstractItemView* pDetails = Frame().ClientInfosView();
+    QAbstractItemView* pHistory = Frame().ClientMessagesView();
+    auto* pOuter = qobject_cast<QSplitter*>(Frame().MainTabs()->widget(1));
+    auto* pInner = qobject_cast<QSplitter*>(pDetails->parentWidget());
+    ASSERT_NE(pOuter, nullptr);
+    ASSERT_NE(pInner, nullptr);
+    ASSERT_NE(pOuter, pInner);
+
+    const struct
+    {
+        int m_nCommand;
+        QAbstractItemView* m_pActive;
+        QSplitter* m_pSplitter; // the one Split moves
+        Qt::Key m_key;          // moves that splitter's bar
+    } arrSteps[] = {
+        {ID_NEXT_PANE, pDetails, pInner, Qt::Key_Down},
+        {ID_NEXT_PANE, pHistory, pInner, Qt::Key_Down},
+        {ID_NEXT_PANE, pUsers, pOuter, Qt::Key_Right},
+        {ID_PREV_PANE, pHistory, pInner, Qt::Key_Down},
+        {ID_PREV_PANE, pDetails, pInner, Qt::Key_Down},
+        {ID_PREV_PANE, pUsers, pOuter, Qt::Key_Right},
+    };
+    for (const auto& step : arrSteps) {
+        SCOPED_TRACE(testing::Message()
+                     << step.m_nCommand << " to " << step.m_pActive->objectName().toStdString());
+        Command(step.m_nCommand)->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(Frame().ActiveClientsView(), step.m_pActive);
+
+        QSplitter* pOther = step.m_pSplitter == pOuter ? pInner : pOuter;
+        const QList<int> lstBefore = step.m_pSplitter->sizes();
+        const QList<int> lstOther = pOther->sizes();
+        Command(ID_WINDOW_SPLIT)->trigger();
+        QTest::keyClick(&Frame(), step.m_key);
+        EXPECT_NE(step.m_pSplitter->sizes(), lstBefore);
+        EXPECT_EQ(pOther->sizes(), lstOther);
+        QTest::keyClick(&Frame(), Qt::Key_Escape); // puts the bar back
+        QApplication::processEvents();
+        EXPECT_EQ(step.m_pSplitter->sizes(), lstBefore);
+    }
+}
+
+TEST_F(MainFrame, UserDetailsPaneIs35PixelsHigh)
+{
+    Frame().MainTabs()->setCurrentIndex(1);
+    QApplication::processEvents();
+    EXPECT_EQ(Frame().ClientInfosView()->height(), 35);
 }
