@@ -22,6 +22,7 @@ CSplashWnd::CSplashWnd(QWidget* pParent)
     setAttribute(Qt::WA_DeleteOnClose);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &QWidget::close);
+    qApp->installEventFilter(this);
 }
 
 bool CSplashWnd::Create(int nMilliseconds)
@@ -83,6 +84,22 @@ void CSplashWnd::keyPressEvent(QKeyEvent*)
     close();
 }
 
+bool CSplashWnd::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (g_pSplash != this || !pWatched->isWidgetType())
+        return QObject::eventFilter(pWatched, pEvent);
+    switch (pEvent->type()) {
+    case QEvent::ShortcutOverride:
+        pEvent->accept(); // a shortcut key closes the splash rather than run its command
+        return true;
+    case QEvent::KeyPress:
+        close();
+        return true;
+    default:
+        return QObject::eventFilter(pWatched, pEvent);
+    }
+}
+
 void CSplashWnd::closeEvent(QCloseEvent* pEvent)
 {
     // Closed by its timer, a click or a key: no longer shown, even before it is deleted.
@@ -103,6 +120,7 @@ bool DisplaySplash(int nMilliseconds)
     g_pSplash = pSplash;
     pSplash->show();
     pSplash->raise();
+    pSplash->activateWindow();
     return true;
 }
 

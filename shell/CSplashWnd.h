@@ -6,8 +6,9 @@
 #include <QWidget>
 
 // The shaped splash picture: centred, above all windows, without a task-bar button, closed
-// by its timer, a click or a key. Picture and outline are the program's own, in every
-// language.
+// by its timer, a click or a key. A window manager may never give a splash the keyboard, so
+// a key pressed in any window of the program closes it too (and goes no further). Picture and
+// outline are the program's own, in every language.
 class CSplashWnd : public QWidget
 {
     Q_OBJECT
@@ -25,6 +26,7 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     explicit CSplashWnd(QWidget* pParent = nullptr);

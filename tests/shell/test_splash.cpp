@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QTest>
 
 namespace {
 
@@ -117,4 +119,44 @@ TEST(SplashOutline, ProgramOutlineFitsThePicture)
             EXPECT_FALSE(CSplashWnd::ParseOutline(line).isEmpty()) << line.constData();
         }
     }
+}
+
+TEST_F(Splash, AKeyInAnyWindowClosesItAndGoesNoFurther)
+{
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    int nTriggered = 0;
+    auto* pAction = new QAction(&other);
+    pAction->setShortcut(QKeySequence(Qt::Key_F6));
+    pAction->setShortcutContext(Qt::ApplicationShortcut);
+    other.addAction(pAction);
+    QObject::connect(pAction, &QAction::triggered, [&nTriggered] { ++nTriggered; });
+
+    const struct
+    {
+        const char* m_pszName;
+        QWidget* m_pTarget; // null: the splash itself
+        Qt::Key m_key;
+    } arrCases[] = {
+        {"a key on the splash", nullptr, Qt::Key_A},
+        {"a key on another window", &other, Qt::Key_A},
+        {"a shortcut key on another window", &other, Qt::Key_F6},
+    };
+    for (const auto& row : arrCases) {
+        SCOPED_TRACE(row.m_pszName);
+        ASSERT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
+        QWidget* pTarget = row.m_pTarget ? row.m_pTarget : ShownSplash();
+        ASSERT_NE(pTarget, nullptr);
+        QTest::keyClick(pTarget, row.m_key);
+        EXPECT_TRUE(PumpUntil([] { return !IsSplashShown(); }));
+        EXPECT_EQ(nTriggered, 0);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Without a splash the keys work again.
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::keyClick(&other, Qt::Key_F6);
+    EXPECT_EQ(nTriggered, 1);
 }
