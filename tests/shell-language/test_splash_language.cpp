@@ -4,6 +4,7 @@
 #include "platform/CResourceModule.h"
 #include "platform/LanguageModules.h"
 #include "shell/CSplashWnd.h"
+#include "tests/support/ShownSplash.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +16,6 @@
 #include <memory>
 
 namespace {
-
-CSplashWnd* ShownSplash()
-{
-    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        if (auto* pSplash = qobject_cast<CSplashWnd*>(pWidget); pSplash && pSplash->isVisible())
-            return pSplash;
-    }
-    return nullptr;
-}
 
 QRegion ProgramOutline()
 {

@@ -1,7 +1,6 @@
 // The send-message dialog's keys and the local IP list's text.
 #include "shell/CLocalHostInfo.h"
 #include "shell/CSendMessageDlg.h"
-#include "shell/CSplashWnd.h"
 
 #include <QApplication>
 
@@ -95,22 +94,4 @@ TEST(LocalIpList, ResolvesOnceHoweverOftenTheListIsRead)
     EXPECT_EQ(lstRead, (QStringList{QStringLiteral("192.0.2.7"), QStringLiteral("10.1.2.3")}));
     EXPECT_EQ(host.GetAddress(2), QString());
     EXPECT_EQ(nLookups, 1);
-}
-
-TEST(SplashClosing, AClickEndsItAtOnce)
-{
-    CloseSplash();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
-    CSplashWnd* pSplash = nullptr;
-    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        if (auto* p = qobject_cast<CSplashWnd*>(pWidget); p && p->isVisible())
-            pSplash = p;
-    }
-    ASSERT_NE(pSplash, nullptr);
-    QTest::mouseClick(pSplash, Qt::LeftButton);
-    // Shown no more at once, before the window is deleted; a new one may be shown.
-    EXPECT_FALSE(IsSplashShown());
-    EXPECT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
-    EXPECT_TRUE(CloseSplash());
 }

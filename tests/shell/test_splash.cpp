@@ -4,6 +4,7 @@
 #include "shell/CSplashWnd.h"
 
 #include "tests/support/CTestClient.h"
+#include "tests/support/ShownSplash.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,9 @@
 #include <QScreen>
 #include <QTest>
 
-namespace {
+#include <functional>
 
-CSplashWnd* ShownSplash()
-{
-    for (QWidget* pWidget : QApplication::topLevelWidgets()) {
-        if (auto* pSplash = qobject_cast<CSplashWnd*>(pWidget); pSplash && pSplash->isVisible())
-            return pSplash;
-    }
-    return nullptr;
-}
+namespace {
 
 class Splash : public ::testing::Test
 {
@@ -60,21 +54,43 @@ TEST_F(Splash, OneAtATime)
     EXPECT_TRUE(IsSplashShown());
 }
 
-TEST_F(Splash, ClosedByItsTimerOrAClick)
+TEST_F(Splash, ClosedByItsTimerAClickOrTheCall)
 {
-    ASSERT_TRUE(DisplaySplash(50));
-    EXPECT_TRUE(PumpUntil([] { return !IsSplashShown(); }));
-    EXPECT_EQ(ShownSplash(), nullptr);
-
-    ASSERT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
-    CSplashWnd* pSplash = ShownSplash();
-    ASSERT_NE(pSplash, nullptr);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(150, 100),
-                      pSplash->mapToGlobal(QPointF(150, 100)), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(pSplash, &press);
-    EXPECT_TRUE(PumpUntil([] { return !IsSplashShown(); }));
-    EXPECT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
+    struct SCase
+    {
+        const char* m_pszName;
+        int m_nMs;
+        std::function<void(CSplashWnd&)> m_fnClose; // unset: its timer closes it
+    };
+    const SCase arrCases[] = {
+        {"timer", 50, {}},
+        {"click", CSplashWnd::kAboutMs,
+         [](CSplashWnd& splash) { QTest::mouseClick(&splash, Qt::LeftButton); }},
+        {"press", CSplashWnd::kAboutMs,
+         [](CSplashWnd& splash) {
+             QMouseEvent press(QEvent::MouseButtonPress, QPointF(150, 100),
+                               splash.mapToGlobal(QPointF(150, 100)), Qt::LeftButton,
+                               Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(&splash, &press);
+         }},
+        {"CloseSplash", CSplashWnd::kAboutMs, [](CSplashWnd&) { EXPECT_TRUE(CloseSplash()); }},
+    };
+    for (const SCase& c : arrCases) {
+        SCOPED_TRACE(c.m_pszName);
+        ASSERT_TRUE(DisplaySplash(c.m_nMs));
+        CSplashWnd* pSplash = ShownSplash();
+        ASSERT_NE(pSplash, nullptr);
+        if (c.m_fnClose) {
+            c.m_fnClose(*pSplash);
+            // Shown no more at once, before the window is deleted.
+            EXPECT_FALSE(IsSplashShown());
+        }
+        EXPECT_TRUE(PumpUntil([] { return !IsSplashShown() && ShownSplash() == nullptr; }));
+        // A later call shows it again.
+        EXPECT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
+        EXPECT_TRUE(CloseSplash());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST(SplashOutline, ParsesOneRectanglePerLine)

@@ -1,0 +1,6 @@
+#pragma once
+
+class CSplashWnd;
+
+// The splash window on the screen now, or null.
+CSplashWnd* ShownSplash();
