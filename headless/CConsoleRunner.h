@@ -33,7 +33,6 @@ public:
     // Makes SIGINT, SIGTERM and SIGHUP call Stop and quit the event loop with exit code 0.
     void InstallSignalHandlers();
 
-    CServerSocket* Listener() const { return m_service.Listener(); }
     quint16 Port() const { return m_service.Port(); }
 
     void ShowServerEvent(std::time_t tTime, const QByteArray& strName, int nIcon,

@@ -33,7 +33,6 @@ public:
     // "127.0.0.1:50312", "[::1]:50312".
     static QString Endpoint(const QString& strAddress, int nPort);
 
-    bool IsJournal() const { return m_bJournal; }
     // One line in UTF-8, ending in "\n". strPeer is an Endpoint, or empty.
     QByteArray Line(std::time_t tTime, EPriority ePriority, const char* pszLog,
                     const QByteArray& strName, const QByteArray& strText,

@@ -64,8 +64,6 @@ public:
     int ClientCount() const;
     int MessageCount() const;
     UserSnapshots Users() const;
-    // The running listener, or null.
-    CServerSocket* Listener() const { return m_pListener.get(); }
 
     // Operator's commands; nothing happens while stopped, except that the private message is
     // logged ("name: text") either way.

@@ -26,7 +26,6 @@ public:
     // Stops the service, lets the closing messages leave, then ends the thread. Later calls do
     // nothing.
     void Finish();
-    bool IsServing() const { return m_pService != nullptr; }
 
     // Runs fn with the service on its thread and waits until it has returned; nothing happens
     // before Start or after Finish.
