@@ -8,14 +8,15 @@
 #
 #   tools/bench-scaling.sh BENCH_BUILD OUT
 #
-# BENCH_BUILD holds the harness's built fanout-bench and limit-relay. Only 127.0.0.1 is used;
+# BENCH_BUILD holds the harness's built fanout-bench and limit-relay; SERVER and LOAD may name
+# other builds of the server and of velinto-load. Only 127.0.0.1 is used;
 # every run is bounded by the tools' own time-outs and by timeout(1); each server is stopped
 # by the PID it was started with.
 set -u
 top=$(cd "$(dirname "$0")/.." && pwd)
 bench_build=$1 out=$2
-server="$top/build/velinto-server"
-load="$top/build/velinto-load"
+server=${SERVER:-$top/build/velinto-server}
+load=${LOAD:-$top/build/velinto-load}
 mkdir -p "$out"
 # 10,000 clients mean as many sockets in the generator and in the server.
 ulimit -n 65536 2>/dev/null || ulimit -n "$(ulimit -Hn)"

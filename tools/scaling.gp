@@ -5,6 +5,7 @@ set datafile missing "-"
 set multiplot layout 1,3
 set logscale x
 set xlabel "clients"
+set xrange [80:12500]
 set grid
 set key top left
 set xtics (100, 250, 500, 1000, 2000, 5000, 10000)

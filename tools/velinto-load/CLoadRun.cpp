@@ -11,6 +11,9 @@
 namespace {
 
 constexpr double kQuietSeconds = 0.2; // set-up traffic is over after this much silence
+// ... or after this much when fewer user-list entries came than a sign-in sends: one entry per
+// other connection to every connection, for each sign-in.
+constexpr double kShortListQuietSeconds = 3.0;
 constexpr double kDrainSeconds = 2.0; // stragglers after the last send, at most
 
 double Seconds(std::int64_t nNs)
@@ -101,6 +104,14 @@ std::uint64_t CLoadRun::DeliveredTotal() const
     return n;
 }
 
+std::uint64_t CLoadRun::ListTotal() const
+{
+    std::uint64_t n = 0;
+    for (const auto& pWorker : m_vecWorkers)
+        n += pWorker->ListEntries();
+    return n;
+}
+
 std::uint64_t CLoadRun::ExpectedTotal() const
 {
     std::uint64_t n = 0;
@@ -150,8 +161,15 @@ int CLoadRun::Execute()
     }
     if (bReady) {
         m_shared.m_ePhase = ELoadPhase::Settle;
+        // A busy machine can hold the lists back for longer than the quiet time.
+        const std::uint64_t nLists = static_cast<std::uint64_t>(opts.m_nSenders) *
+                                     static_cast<std::uint64_t>(opts.m_nClients) *
+                                     static_cast<std::uint64_t>(opts.m_nClients - 1);
         bReady = WaitFor(
-            [&] { return Seconds(LoadNowNs() - m_shared.m_nLastInputNs.load()) >= kQuietSeconds; },
+            [&] {
+                const double dQuiet = Seconds(LoadNowNs() - m_shared.m_nLastInputNs.load());
+                return dQuiet >= (ListTotal() >= nLists ? kQuietSeconds : kShortListQuietSeconds);
+            },
             opts.m_dTimeout);
     }
     const std::int64_t nSettled = LoadNowNs();
@@ -188,13 +206,13 @@ int CLoadRun::Execute()
     std::uint64_t nSent = 0;
     for (const auto& sent : m_shared.m_vecSent)
         nSent += sent.load();
-    std::uint64_t nMissing = 0, nDuplicates = 0, nGaps = 0, nLists = 0;
+    std::uint64_t nMissing = 0, nDuplicates = 0, nGaps = 0;
+    const std::uint64_t nLists = ListTotal();
     std::int64_t nLastDelivery = nSendStart, nMaxUs = 0;
     for (const auto& pWorker : m_vecWorkers) {
         nMissing += pWorker->Missing();
         nDuplicates += pWorker->Duplicates();
         nGaps += pWorker->Gaps();
-        nLists += pWorker->ListEntries();
         nLastDelivery = std::max(nLastDelivery, pWorker->LastDeliveryNs());
         nMaxUs = std::max(nMaxUs, pWorker->MaxLatencyUs());
     }

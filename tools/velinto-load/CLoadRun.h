@@ -22,6 +22,7 @@ private:
     bool WaitFor(const std::function<bool()>& done, double dSeconds) const;
     std::uint64_t DeliveredTotal() const;
     std::uint64_t ExpectedTotal() const;
+    std::uint64_t ListTotal() const;
     double Percentile(double dFraction) const;
 
     SLoadShared m_shared;

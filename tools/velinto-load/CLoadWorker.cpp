@@ -303,7 +303,8 @@ void CLoadWorker::OnMessage(SConnection& conn, const CComData& msg)
         }
         return;
     case COM_USER:
-        ++m_nListEntries;
+        m_nListEntries.store(m_nListEntries.load(std::memory_order_relaxed) + 1,
+                             std::memory_order_relaxed);
         return;
     case COM_SIGNOUT:
     case COM_CLOSED:

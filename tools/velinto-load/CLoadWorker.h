@@ -50,8 +50,8 @@ struct SLoadShared
 class CLoadWorker
 {
 public:
-    static constexpr int kHistogramUs = 10; // width of a latency bucket
-    static constexpr int kHistogramBuckets = 50000;
+    static constexpr int kHistogramUs = 10;          // width of a latency bucket
+    static constexpr int kHistogramBuckets = 300000; // up to 3 s
 
     CLoadWorker(SLoadShared& shared, std::vector<int> vecConnections);
     ~CLoadWorker();
@@ -68,7 +68,7 @@ public:
     std::uint64_t Duplicates() const { return m_nDuplicates; }
     // Payloads that came after a gap in their sender's sequence.
     std::uint64_t Gaps() const { return m_nGaps; }
-    std::uint64_t ListEntries() const { return m_nListEntries; }
+    std::uint64_t ListEntries() const { return m_nListEntries.load(std::memory_order_relaxed); }
     std::int64_t LastDeliveryNs() const { return m_nLastDeliveryNs; }
     const std::vector<std::uint64_t>& Histogram() const { return m_vecHistogram; }
     std::int64_t MaxLatencyUs() const { return m_nMaxLatencyUs; }
@@ -119,7 +119,7 @@ private:
     QByteArray m_strFiller;
     std::uint64_t m_nDuplicates = 0;
     std::uint64_t m_nGaps = 0;
-    std::uint64_t m_nListEntries = 0;
+    std::atomic<std::uint64_t> m_nListEntries{0};
     std::int64_t m_nLastDeliveryNs = 0;
     std::int64_t m_nMaxLatencyUs = 0;
     std::vector<std::uint64_t> m_vecHistogram;
