@@ -12,6 +12,7 @@
 #include <memory>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -221,8 +222,15 @@ void CClientSocket::timerEvent(QTimerEvent* pEvent)
 {
     if (pEvent->timerId() == m_timerSignIn.timerId()) {
         m_timerSignIn.stop();
-        if (m_eState == EState::Open && m_pOwner)
-            m_pOwner->OnDrop(*this, EDrop::SignInTimeout);
+        if (m_eState != EState::Open || !m_pOwner)
+            return;
+        // Input the server has not read yet, because it held message handling, may be the
+        // sign-in: the server's own wait (a storm of sign-ins) does not count against the peer.
+        if (HasUnreadInput()) {
+            m_timerSignIn.start(kSignInRecheckMs, this);
+            return;
+        }
+        m_pOwner->OnDrop(*this, EDrop::SignInTimeout);
         return;
     }
     if (pEvent->timerId() != m_timerIncomplete.timerId()) {
@@ -239,6 +247,12 @@ void CClientSocket::timerEvent(QTimerEvent* pEvent)
         return;
     }
     m_pOwner->OnDrop(*this, EDrop::IncompleteTimeout);
+}
+
+bool CClientSocket::HasUnreadInput() const
+{
+    int nBytes = 0;
+    return ::ioctl(static_cast<int>(m_nDescriptor), FIONREAD, &nBytes) == 0 && nBytes > 0;
 }
 
 void CClientSocket::SuspendReading()

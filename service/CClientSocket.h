@@ -61,6 +61,9 @@ public:
     CClientRecord* Record() const { return m_pRecord; }
 
     static constexpr int kLingerMs = 2000;
+    // How soon a connection whose sign-in time ran out while its input waited unread is looked
+    // at again.
+    static constexpr int kSignInRecheckMs = 1000;
     // How long sent data may stay unacknowledged before the connection counts as broken.
     static constexpr int kUserTimeoutMs = 120 * 1000;
 
@@ -76,6 +79,8 @@ private:
     };
 
     void OnReceive();
+    // Bytes wait in the socket that this side has not read.
+    bool HasUnreadInput() const;
     void timerEvent(QTimerEvent* pEvent) override;
     void AfterQueued();
     void OnReadable() override { OnReceive(); }

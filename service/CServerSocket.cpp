@@ -69,6 +69,7 @@ CServerSocket::CServerSocket(IServiceRoutes* pRoutes, SServiceLimits limits,
       m_turns([this](CClientSocket* pSocket, EDrop eReason) { DropClient(pSocket, eReason); },
               [this](CClientSocket* pSocket) { HandleRead(pSocket); }, this)
 {
+    m_turns.SetBacklogProbe([this] { return TotalPending(); });
     m_timerAcceptRetry.setSingleShot(true);
     connect(&m_timerAcceptRetry, &QTimer::timeout, this, [this] {
         if (m_pAcceptNotifier)
@@ -493,6 +494,14 @@ void CServerSocket::OnClosing(CClientSocket& socket)
 void CServerSocket::DeferRead(CClientSocket& socket)
 {
     m_turns.DeferRead(&socket);
+}
+
+qsizetype CServerSocket::TotalPending() const
+{
+    qsizetype nTotal = 0;
+    for (const auto& pRecord : m_lstClients)
+        nTotal += pRecord->Socket()->PendingOutput();
+    return nTotal;
 }
 
 std::unique_ptr<CClientRecord> CServerSocket::Unlink(const CClientSocket* pSocket)

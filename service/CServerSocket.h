@@ -13,7 +13,6 @@
 #include <QTcpServer>
 #include <QTimer>
 
-
 class CClientSocket;
 class CClosingConnections;
 class QSocketNotifier;
@@ -53,6 +52,11 @@ public:
 
     static constexpr int kPauseMs = CTurnScheduler::kPauseMs;
     static constexpr qint64 kSignInWindowMs = 1000;
+    // A pause's next step waits while more than this is queued for all connections together
+    // and the queues still shrink (checked every few ms, given up after a stall).
+    static constexpr qsizetype kMaxPendingToGoOn = 64 * 1024 * 1024;
+    static constexpr int kDrainCheckMs = 2;
+    static constexpr qint64 kDrainStallMs = 200;
     // How long accepting rests after it failed.
     static constexpr int kAcceptRetryMs = 250;
     static constexpr int kAcceptBatch = 64;
@@ -99,6 +103,8 @@ private:
     CTurnArena::SSpan Encode(const CComData& msg);
 
     std::unique_ptr<CClientRecord> Unlink(const CClientSocket* pSocket);
+    // Output queued for all connections, not yet taken by the kernel.
+    qsizetype TotalPending() const;
     // The entry signed in under the name: an index lookup, not a scan of the registry.
     CClientRecord* FindByName(const QByteArray& strName) const;
     // Gives the entry its screen name and keeps the index by name in step.

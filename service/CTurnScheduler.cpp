@@ -2,6 +2,8 @@
 
 #include "service/CClientSocket.h"
 
+#include <QDeadlineTimer>
+
 #include <algorithm>
 
 CTurnScheduler::CTurnScheduler(DropHandler fnDrop, ReadHandler fnRead, QObject* pParent)
@@ -109,8 +111,31 @@ void CTurnScheduler::Stop()
     m_timerPause.stop();
 }
 
+bool CTurnScheduler::WaitForDrain()
+{
+    // Every sign-in's user lists add to every connection's backlog; a storm of sign-ins would
+    // push readers past their limit. A backlog that stops shrinking (readers that stopped)
+    // holds nothing up for long.
+    const qsizetype nPending = m_fnBacklog ? m_fnBacklog() : 0;
+    if (nPending > kMaxPendingToGoOn) {
+        const qint64 nNow = QDeadlineTimer::current().deadline();
+        if (m_nLeastPending < 0 || nPending < m_nLeastPending) {
+            m_nLeastPending = nPending;
+            m_nLastDrainMs = nNow;
+        }
+        if (nNow - m_nLastDrainMs < kDrainStallMs)
+            return true;
+    }
+    m_nLeastPending = -1;
+    return false;
+}
+
 void CTurnScheduler::OnPauseElapsed()
 {
+    if (WaitForDrain()) {
+        m_timerPause.start(kDrainCheckMs);
+        return;
+    }
     std::function<void()> action = std::move(m_queueAfterPause.front());
     m_queueAfterPause.pop_front();
     action();

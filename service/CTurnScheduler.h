@@ -25,6 +25,11 @@ public:
     using ReadHandler = std::function<void(CClientSocket*)>;
 
     static constexpr int kPauseMs = 10;
+    // A pause's next step waits while more than this is queued for all connections together
+    // and the queues still shrink (checked every few ms, given up after a stall).
+    static constexpr qsizetype kMaxPendingToGoOn = 64 * 1024 * 1024;
+    static constexpr int kDrainCheckMs = 2;
+    static constexpr qint64 kDrainStallMs = 200;
 
     // fnDrop removes a connection (called from the event loop, never inside a handler);
     // fnRead handles input a connection had already buffered when a pause began.
@@ -53,12 +58,19 @@ public:
     void ResumeLater(CClientSocket* pSocket) { m_pResume = pSocket; }
     // Ends any pause without running what waits (the listener is going).
     void Stop();
+    // Tells how much output waits for all connections together.
+    void SetBacklogProbe(std::function<qsizetype()> fnBacklog)
+    {
+        m_fnBacklog = std::move(fnBacklog);
+    }
 
 private:
     void PostFlush();
     void ProcessDrops();
     void OnPauseElapsed();
     void ResumeInput();
+    // True while the next step should wait for earlier output to drain.
+    bool WaitForDrain();
 
     DropHandler m_fnDrop;
     ReadHandler m_fnRead;
@@ -74,4 +86,7 @@ private:
     std::deque<std::function<void()>> m_queueAfterPause;
     CClientSocket* m_pResume = nullptr;
     std::deque<CClientSocket*> m_queueDeferred;
+    std::function<qsizetype()> m_fnBacklog;
+    qsizetype m_nLeastPending = -1; // smallest total seen while a step waits for the drain
+    qint64 m_nLastDrainMs = 0;      // when that total last shrank
 };
