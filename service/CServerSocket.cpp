@@ -144,6 +144,8 @@ void CServerSocket::AcceptClient(qintptr nDescriptor)
         delete pSocket; // closes the descriptor; nothing refers to it yet
         return;
     }
+    // A child only so that it lives in the listener's thread: its registry entry owns it, and
+    // once closed the closing holder keeps it until its last bytes have left.
     pSocket->setParent(this);
     if (m_nMaxClients != -1 && GetClientCount() >= m_nMaxClients) {
         pSocket->SendData(ServerMessage(COM_CLOSED, 0, LoadWireString(IDS_MAX_CLIENTS_REACHED)));
