@@ -31,7 +31,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPageSetupDialog>
 #include <QPrinter>
 #include <QSplitter>
 #include <QStatusBar>
@@ -282,8 +281,7 @@ void CMainFrame::OnCommand(int nCommandId)
         DisplaySplash(CSplashWnd::kAboutMs);
         break;
     case ID_FILE_PRINT_SETUP: {
-        QPageSetupDialog dialog(m_pPrinter.get(), this);
-        dialog.exec();
+        CListPrinter::PageSetup(*m_pPrinter, this);
         break;
     }
     default:

@@ -9,10 +9,12 @@
 
 #include <QAbstractItemView>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -22,6 +24,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -105,13 +108,13 @@ CListPrinter::EResult CListPrinter::Print(QPrinter& printer, const IListSource& 
     const int nLastPage = PageCount();
     const QString strJobName = fnTitle ? fnTitle() : PageTitle(source.ListTitle());
     printer.setDocName(strJobName);
-    // Where no printer exists the output is a PDF file; the dialog offers one named after
-    // the list in the documents folder until the operator has chosen another.
-    static QString s_strProposedPdf;
-    if (printer.outputFormat() == QPrinter::PdfFormat &&
-        (printer.outputFileName().isEmpty() || printer.outputFileName() == s_strProposedPdf)) {
-        s_strProposedPdf = DefaultPdfPath(source.ListTitle());
-        printer.setOutputFileName(s_strProposedPdf);
+    // Where no printer exists the output is a PDF file; each job offers one named after its
+    // own list, in the folder of the last job (the documents folder at first).
+    if (printer.outputFormat() == QPrinter::PdfFormat) {
+        QString strPath = DefaultPdfPath(source.ListTitle());
+        if (const QString strLast = printer.outputFileName(); !strLast.isEmpty())
+            strPath = QFileInfo(strLast).dir().filePath(QFileInfo(strPath).fileName());
+        printer.setOutputFileName(strPath);
     }
     printer.setPrintRange(QPrinter::AllPages);
     printer.setFromTo(1, nLastPage);
@@ -164,6 +167,31 @@ CListPrinter::EResult CListPrinter::Print(QPrinter& printer, const IListSource& 
     return EResult::Printed;
 }
 
+namespace {
+
+QtMessageHandler g_pfnPreviousHandler = nullptr;
+
+void SkipNonNativeWarning(QtMsgType type, const QMessageLogContext& context, const QString& str)
+{
+    if (type == QtWarningMsg && str.startsWith(QLatin1String("QPageSetupDialog: Cannot be used")))
+        return;
+    if (g_pfnPreviousHandler)
+        g_pfnPreviousHandler(type, context, str);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, str)));
+}
+
+} // namespace
+
+void CListPrinter::PageSetup(QPrinter& printer, QWidget* pParent)
+{
+    // The dialog warns as it is made, then works on the PDF output all the same.
+    g_pfnPreviousHandler = qInstallMessageHandler(SkipNonNativeWarning);
+    QPageSetupDialog dialog(&printer, pParent);
+    qInstallMessageHandler(g_pfnPreviousHandler);
+    dialog.exec();
+}
+
 bool CListPrinter::PreparePrinting(const QPaintDevice& device, const IListSource& source,
                                    const SListGeometry& geometry)
 {
@@ -191,7 +219,9 @@ void CListPrinter::PrintPage(QPainter& painter, int nPage)
 {
     const int nLine = m_metrics.m_nLineHeight;
     painter.save();
-    painter.scale(m_metrics.m_dScaleX, m_metrics.m_dScaleY);
+    // One scale for both directions, so that letters keep their shape; positions and widths
+    // across are stretched to the page by X().
+    painter.scale(m_metrics.m_dScaleY, m_metrics.m_dScaleY);
     painter.setPen(QPen(Qt::black, 0));
     painter.setBackground(Qt::white);
     painter.setBackgroundMode(Qt::OpaqueMode);
@@ -199,7 +229,7 @@ void CListPrinter::PrintPage(QPainter& painter, int nPage)
     const int nFirst = (nPage - 1) * m_metrics.m_nLinesPerPage;
     const int nEnd = std::min(nFirst + m_metrics.m_nLinesPerPage, m_nRowCount);
 
-    painter.translate(m_metrics.m_rectPage.m_nLeft, 0);
+    painter.translate(X(m_metrics.m_rectPage.m_nLeft), 0);
     PrintHeader(painter);
     PrintFooter(painter, nPage);
 
@@ -234,8 +264,8 @@ void CListPrinter::PrintHeader(QPainter& painter) const
     painter.setFont(m_fontTitle);
     for (int nOffset = 3; nOffset <= 5; ++nOffset)
         Rule(painter, nLine + nOffset);
-    painter.drawText(Box(page.m_nLeft, 0, page.m_nRight, nLine + 2), Qt::AlignLeft | kBandFlags,
-                     m_strTitle);
+    painter.drawText(Box(X(page.m_nLeft), 0, X(page.m_nRight), nLine + 2),
+                     Qt::AlignLeft | kBandFlags, m_strTitle);
 }
 
 void CListPrinter::PrintFooter(QPainter& painter, int nPage) const
@@ -248,9 +278,10 @@ void CListPrinter::PrintFooter(QPainter& painter, int nPage) const
     const int nTop = nY0 + nLine / 2;
     const int nBottom = nY0 + nLine + 2 + nLine / 2;
     const QString strPage = QStringLiteral("Page %1 - %2").arg(nPage).arg(PageCount());
-    painter.drawText(Box(page.m_nLeft, nTop, page.m_nRight, nBottom), Qt::AlignRight | kBandFlags,
-                     strPage);
-    painter.drawText(Box(0, nTop, page.m_nRight, nBottom), Qt::AlignLeft | kBandFlags, m_strFooter);
+    painter.drawText(Box(X(page.m_nLeft), nTop, X(page.m_nRight), nBottom),
+                     Qt::AlignRight | kBandFlags, strPage);
+    painter.drawText(Box(0, nTop, X(page.m_nRight), nBottom), Qt::AlignLeft | kBandFlags,
+                     m_strFooter);
 }
 
 void CListPrinter::PrintColumnHeadings(QPainter& painter)
@@ -265,7 +296,7 @@ void CListPrinter::PrintColumnHeadings(QPainter& painter)
     for (int nColumn : m_geometry.m_arrColumnOrder) {
         const int nWidth = m_geometry.m_arrColumnWidths.value(nColumn);
         nRight += nWidth;
-        painter.drawText(Box(nLeft, 0, nRight, nLine), kCellFlags, lstTitles.value(nColumn));
+        painter.drawText(Box(X(nLeft), 0, X(nRight), nLine), kCellFlags, lstTitles.value(nColumn));
         nLeft += nWidth;
     }
     Rule(painter, nLine);
@@ -277,14 +308,16 @@ void CListPrinter::PrintRow(QPainter& painter, int nRow, int nTop) const
         return;
     const QStringList lstCells = m_lstRows.value(nRow);
     const int nBottom = nTop + m_metrics.m_nLineHeight;
-    int nLeft = m_geometry.m_nTextLeft + m_nSpaceWidth / 2;
-    int nRight = m_geometry.m_nTextRight - m_nSpaceWidth;
+    // The screen's positions stretched across; the spaces are the printed font's own.
+    int nLeft = m_geometry.m_nTextLeft;
+    int nRight = m_geometry.m_nTextRight;
     // Each box ends one first-column width past its own column, so a text wider than its
     // column is not cut at the column's border.
     for (int nColumn : m_geometry.m_arrColumnOrder) {
         const int nWidth = m_geometry.m_arrColumnWidths.value(nColumn);
         nRight += nWidth;
-        const QRect box = Box(nLeft, nTop, nRight, nBottom);
+        const QRect box =
+            Box(X(nLeft) + m_nSpaceWidth / 2, nTop, X(nRight) - m_nSpaceWidth, nBottom);
         if (box.width() > 0)
             painter.drawText(box, kCellFlags, lstCells.value(nColumn)); // clipped to the box
         nLeft += nWidth;
@@ -294,7 +327,12 @@ void CListPrinter::PrintRow(QPainter& painter, int nRow, int nTop) const
 
 void CListPrinter::Rule(QPainter& painter, int nY) const
 {
-    painter.drawLine(0, nY, m_metrics.m_rectPage.m_nRight, nY);
+    painter.drawLine(0, nY, X(m_metrics.m_rectPage.m_nRight), nY);
+}
+
+int CListPrinter::X(int nUnits) const
+{
+    return qRound(nUnits * m_metrics.m_dScaleX / m_metrics.m_dScaleY);
 }
 
 CListPrinter::SListGeometry CListPrinter::GeometryOf(const QAbstractItemView& view)

@@ -22,8 +22,9 @@ class QWidget;
 // and rules at the top of each page, the column headings under it, and at the bottom the time
 // the job began and "Page n - total". Each printable view holds one.
 //
-// Positions are computed in "layout units", the list's own screen pixels; the painter maps one
-// unit to m_dScaleX printer pixels across and m_dScaleY down.
+// Positions are computed in "layout units", the list's own screen pixels; one unit is
+// m_dScaleX printer pixels across and m_dScaleY down. Letters are drawn at m_dScaleY in both
+// directions, never stretched: only positions and widths across take the larger scale.
 class CListPrinter
 {
 public:
@@ -86,6 +87,11 @@ public:
     EResult Print(QPrinter& printer, const IListSource& source, const QAbstractItemView& view,
                   const TitleFn& fnTitle = {}, QWidget* pDialogParent = nullptr);
 
+    // The Print Setup command on the printer every job shares. Where no printer exists the
+    // platform's page setup still serves the PDF output (paper, orientation, margins), without
+    // its warning that the printer is not a native one.
+    static void PageSetup(QPrinter& printer, QWidget* pParent);
+
     // The steps of one job. PreparePrinting keeps the list, takes its row count and computes
     // the page metrics and page count; false when the list has no rows.
     bool PreparePrinting(const QPaintDevice& device, const IListSource& source,
@@ -121,7 +127,8 @@ public:
     // "Velinto (Server) - Client:<user>: <details>" (a user's message history).
     static QString HistoryPageTitle(const QString& strUserName, const QString& strDetails);
     // The PDF file first offered where no printer exists: "<list title>.pdf" in the user's
-    // documents folder (or home folder).
+    // documents folder (or home folder). Later jobs offer their own list's name in the folder
+    // the previous job was written to.
     static QString DefaultPdfPath(const QString& strListTitle);
     // The footer: the time in the current language's format (string 32886).
     static QString FooterText(std::time_t tTime);
@@ -137,6 +144,8 @@ private:
     void PrintColumnHeadings(QPainter& painter);
     void PrintRow(QPainter& painter, int nRow, int nTop) const;
     void Rule(QPainter& painter, int nY) const;
+    // A position across in layout units, in the painter's units (m_dScaleY printer pixels).
+    int X(int nUnits) const;
     bool RunPrintDialog(QPrinter& printer, int nLastPage, QWidget* pParent) const;
 
     const IListSource* m_pList = nullptr; // not owned; set when printing is prepared

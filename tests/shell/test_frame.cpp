@@ -15,11 +15,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QtEndian>
 
@@ -357,4 +361,44 @@ TEST_F(MainFrame, UserDetailsPaneIs35PixelsHigh)
     Frame().MainTabs()->setCurrentIndex(1);
     QApplication::processEvents();
     EXPECT_EQ(Frame().ClientInfosView()->height(), 35);
+}
+
+namespace {
+
+std::vector<QString>* g_pWarnings = nullptr;
+
+void KeepWarning(QtMsgType, const QMessageLogContext&, const QString& strText)
+{
+    if (g_pWarnings)
+        g_pWarnings->push_back(strText);
+}
+
+} // namespace
+
+TEST_F(MainFrame, PrintSetupWorksOnThePdfOutputWithoutAWarning)
+{
+    std::vector<QString> arrWarnings;
+    g_pWarnings = &arrWarnings;
+    const QtMessageHandler pfnPrevious = qInstallMessageHandler(KeepWarning);
+    bool bSeen = false;
+    QTimer::singleShot(0, [&bSeen] {
+        auto* pDialog = qobject_cast<QPageSetupDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(pDialog, nullptr);
+        bSeen = true;
+        auto* pLandscape = pDialog->findChild<QRadioButton*>(QStringLiteral("landscape"));
+        ASSERT_NE(pLandscape, nullptr);
+        pLandscape->click();
+        pDialog->accept();
+    });
+    Command(ID_FILE_PRINT_SETUP)->trigger();
+    qInstallMessageHandler(pfnPrevious);
+    g_pWarnings = nullptr;
+
+    EXPECT_TRUE(bSeen);
+    for (const QString& strWarning : arrWarnings)
+        EXPECT_FALSE(strWarning.contains(QStringLiteral("QPageSetupDialog")))
+            << strWarning.toStdString();
+    // The printer every print uses keeps the choice.
+    EXPECT_EQ(Frame().Printer().outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(Frame().Printer().pageLayout().orientation(), QPageLayout::Landscape);
 }

@@ -9,8 +9,13 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -142,6 +147,90 @@ TEST(ListPrinterGeometry, MirrorsTheListOnTheScreen)
     EXPECT_EQ(moved.m_arrColumnOrder, QList<int>({0, 2, 1}));
     EXPECT_GT(moved.m_nTextLeft, 16);
     EXPECT_LT(moved.m_nTextLeft, 130);
+}
+
+} // namespace
+
+namespace {
+
+// The columns of a page band that hold ink, as [first, last]; {-1, -1} when blank.
+std::pair<int, int> InkAcross(const QImage& page, int nTop, int nBottom)
+{
+    int nFirst = -1;
+    int nLast = -1;
+    for (int y = std::max(0, nTop); y < std::min(page.height(), nBottom); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            if (qGray(page.pixel(x, y)) < 128) {
+                nFirst = nFirst < 0 ? x : std::min(nFirst, x);
+                nLast = std::max(nLast, x);
+            }
+        }
+    }
+    return {nFirst, nLast};
+}
+
+TEST(ListPrinterPage, LettersKeepTheirShapeWhileTheTableWidensToThePage)
+{
+    struct SCase
+    {
+        const char* m_pszName;
+        QList<int> m_arrWidths;
+    };
+    // A narrow list is widened far more across than down; a wide one about as much.
+    const SCase cases[] = {{"the one-column users list", {130}}, {"a log", {130, 100, 335}}};
+    const QString strCell = QStringLiteral("MWMWMWMW");
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.m_pszName);
+        QStringList lstColumns;
+        QStringList lstRow;
+        for (qsizetype i = 0; i < c.m_arrWidths.size(); ++i) {
+            lstColumns << QStringLiteral("Column");
+            lstRow << strCell;
+        }
+        const CFakeList list("Users", lstColumns, {lstRow});
+        CFakeListView view(list, c.m_arrWidths);
+        // A 600 dpi page, 8 by 11 inches.
+        QImage page(4800, 6600, QImage::Format_RGB32);
+        page.setDotsPerMeterX(qRound(600 / 0.0254));
+        page.setDotsPerMeterY(qRound(600 / 0.0254));
+        page.fill(Qt::white);
+
+        CListPrinter printer;
+        ASSERT_TRUE(printer.PreparePrinting(page, list, CListPrinter::GeometryOf(view)));
+        printer.BeginPrinting(page, QStringLiteral("Title"), QStringLiteral("Footer"));
+        const CListPrinter::SPageMetrics& m = printer.Metrics();
+        {
+            QPainter painter(&page);
+            printer.PrintPage(painter, 1);
+        }
+        // The first row's band, inside its rules.
+        const CListPrinter::SListGeometry geometry = CListPrinter::GeometryOf(view);
+        const int nRowTop = 2 * m.m_nLineHeight + geometry.m_nHeaderHeight;
+        const int nFirst = InkAcross(page, qRound((nRowTop + 3) * m.m_dScaleY),
+                                     qRound((nRowTop + m.m_nLineHeight - 3) * m.m_dScaleY))
+                               .first;
+        ASSERT_GE(nFirst, 0);
+        // The first cell's text is as wide as the font makes it at the scale down.
+        const double dExpected =
+            QFontMetricsF(printer.BodyFont(), &page).horizontalAdvance(strCell) * m.m_dScaleY;
+        const int nColumnRight = qRound((m.m_rectPage.m_nLeft + c.m_arrWidths[0]) * m.m_dScaleX);
+        // Only the first column's ink, which starts where the table starts.
+        const auto [nCellFirst, nCellLast] = InkAcross(
+            page.copy(0, 0, nColumnRight, page.height()), qRound((nRowTop + 3) * m.m_dScaleY),
+            qRound((nRowTop + m.m_nLineHeight - 3) * m.m_dScaleY));
+        EXPECT_NEAR(nCellLast - nCellFirst, dExpected, dExpected * 0.25);
+        // Positions across keep the page's scale: the second column starts where the first
+        // one's width, scaled across, ends.
+        if (c.m_arrWidths.size() > 1) {
+            const int nSecond =
+                InkAcross(page.copy(nColumnRight, 0, page.width() - nColumnRight, page.height()),
+                          qRound((nRowTop + 3) * m.m_dScaleY),
+                          qRound((nRowTop + m.m_nLineHeight - 3) * m.m_dScaleY))
+                    .first;
+            EXPECT_GE(nSecond, 0);
+            EXPECT_LT(nSecond, 10 * m.m_dScaleY);
+        }
+    }
 }
 
 } // namespace

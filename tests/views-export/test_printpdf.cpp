@@ -286,4 +286,37 @@ TEST_F(ListPrintPdf, EmptyCancelledAndUncreatableJobsPrintNothing)
               QStringLiteral("Unable to create file %1.  Operation failed.").arg(m_strPdf));
 }
 
+TEST_F(ListPrintPdf, EachJobProposesItsOwnListsTitleInTheLastJobsFolder)
+{
+    std::vector<QString> arrProposed;
+    m_print.m_fnPrintDialog = [&](QPrinter& printer, int) {
+        arrProposed.push_back(printer.outputFileName());
+        printer.setOutputFileName(m_strPdf); // the operator's choice
+        return true;
+    };
+    m_printer.setOutputFileName(QString());
+    const struct
+    {
+        const char* m_pszTitle;
+        QString m_strChosen;   // what the operator picks in the dialog
+        QString m_strProposed; // what the dialog offered
+    } steps[] = {
+        {"Server communication", m_dir.filePath("mine.pdf"),
+         CListPrinter::DefaultPdfPath("Server communication")},
+        {"Users", m_dir.filePath("Users.pdf"), m_dir.filePath("Users.pdf")},
+        {"Client's", m_dir.filePath("other.pdf"), m_dir.filePath("Client's.pdf")},
+        {"Client's", m_dir.filePath("other.pdf"), m_dir.filePath("Client's.pdf")},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.m_pszTitle);
+        arrProposed.clear();
+        m_strPdf = step.m_strChosen;
+        ASSERT_EQ(Print(CFakeList(step.m_pszTitle, kLogColumns, MakeRows(2))),
+                  CListPrinter::EResult::Printed);
+        ASSERT_EQ(arrProposed.size(), 1u);
+        EXPECT_EQ(arrProposed[0], step.m_strProposed);
+        EXPECT_TRUE(QFileInfo::exists(step.m_strChosen));
+    }
+}
+
 } // namespace
