@@ -5,6 +5,7 @@
 #include "platform/CResourceModule.h"
 #include "platform/CSettingsStore.h"
 #include "platform/LanguageModules.h"
+#include "platform/ResourceIds.h"
 
 #include <QCoreApplication>
 
@@ -15,12 +16,18 @@ namespace {
 
 constexpr int kMaxClientsLimit = 100000;
 
-// The module of the saved language; null for English or when the French module is missing.
+// The module of the saved language; null for English or when the French module is missing
+// or damaged, which the window's message (32856) says on standard error.
 std::unique_ptr<CResourceModule> LoadSavedLanguage(const CSettingsStore& settings)
 {
     if (settings.GetInt(Setting::Language) != 0)
         return nullptr;
-    return LanguageModules::LoadFrench();
+    std::unique_ptr<CResourceModule> pFrench = LanguageModules::LoadFrench();
+    if (!pFrench) {
+        const QString strMissing = LoadString(IDS_FRENCH_MISSING).replace(u'\n', u' ');
+        std::fprintf(stderr, "%s\n", qUtf8Printable(strMissing));
+    }
+    return pFrench;
 }
 
 bool ParseMaxClients(const QString& strValue, int& nMax)

@@ -254,3 +254,45 @@ TEST_P(CBoundaryPortTest, EndsOfTheRangeAreAccepted)
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, CBoundaryPortTest, ::testing::Values(1500, 65000));
+
+// French saved: a French module missing or damaged next to the program is said once on
+// standard error, in English, and the server carries on in English.
+TEST(CHeadlessTest, FrenchSavedWithoutAUsableModuleSaysSoOnce)
+{
+    const QString strMissing = QStringLiteral("French library language not found.");
+    const QString strProgram = QStringLiteral(VELINTO_SERVER_BINARY);
+    const QString strModule = QFileInfo(strProgram).dir().filePath(QStringLiteral("VelintoFr.rcc"));
+    const struct
+    {
+        const char* m_pszName;
+        QByteArray m_module; // empty: no module; "copy": the program's own
+        bool m_bSaysMissing;
+    } cases[] = {
+        {"module missing", {}, true},
+        {"module damaged", "qres but nothing after", true},
+        {"module present", "copy", false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.m_pszName);
+        QTemporaryDir dir;
+        const QString strCopy = dir.filePath(QStringLiteral("velinto-server"));
+        ASSERT_TRUE(QFile::copy(strProgram, strCopy));
+        const QString strCopiedModule = dir.filePath(QStringLiteral("VelintoFr.rcc"));
+        if (row.m_module == "copy") {
+            if (!QFile::exists(strModule))
+                GTEST_SKIP() << "no French module was built next to the program";
+            ASSERT_TRUE(QFile::copy(strModule, strCopiedModule));
+        } else if (!row.m_module.isEmpty()) {
+            QFile file(strCopiedModule);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.m_module);
+        }
+        CServerProcess server("[Settings]\nLanguage=0\n");
+        // An out-of-range port ends the run at once, after the language is chosen.
+        server.CChildProcess::Start(strCopy, {"--headless", "--port", "1"});
+        ASSERT_TRUE(server.Finish());
+        EXPECT_EQ(server.ExitCode(), 2);
+        EXPECT_EQ(server.Errors().count(strMissing), row.m_bSaysMissing ? 1 : 0)
+            << server.Errors().toStdString();
+    }
+}
