@@ -30,7 +30,7 @@ public:
     qsizetype m_nHistoryBytes = 0; // the lines' sizes together
     int m_nMessageCount = 0;       // lines ever added, kept or dropped since
     // Times (steady clock, ms) of the connection's recent sign-ins, oldest first.
-    std::vector<qint64> m_arrSignIns;
+    std::vector<qint64> m_vecSignIns;
 
 private:
     struct SClose

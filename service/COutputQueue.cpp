@@ -34,7 +34,7 @@ void COutputQueue::Queue(CTurnArena::SSpan span)
         return;
     m_nSpanBytes += span.m_nSize;
     m_nQueued += span.m_nSize;
-    m_arrEnds.push_back(m_nQueued);
+    m_vecEnds.push_back(m_nQueued);
     if (!m_vecSpans.empty()) {
         CTurnArena::SSpan& last = m_vecSpans.back();
         if (last.m_nOffset + last.m_nSize == span.m_nOffset) {
@@ -110,7 +110,7 @@ void COutputQueue::Clear()
     m_nBacklogOffset = 0;
     m_vecSpans.clear();
     m_nSpanBytes = 0;
-    m_arrEnds.clear();
+    m_vecEnds.clear();
     m_nEndsHead = 0;
     m_nQueued = m_nSent;
 }
@@ -121,28 +121,28 @@ void COutputQueue::CutAtMessageBoundary()
         SpillSpans();
     // Every queued byte lies before some end, so the first end not yet passed closes the
     // message the kernel is in the middle of (or m_nSent itself sits on a boundary).
-    const qint64 nKeep = m_nEndsHead < m_arrEnds.size() ? m_arrEnds[m_nEndsHead] - m_nSent : 0;
+    const qint64 nKeep = m_nEndsHead < m_vecEnds.size() ? m_vecEnds[m_nEndsHead] - m_nSent : 0;
     const qint64 nEnd = m_nSent + nKeep;
     // A copy of the little that stays, so the dropped bytes' storage goes at once.
     m_backlog = QByteArray(m_backlog.constData() + m_nBacklogOffset, static_cast<qsizetype>(nKeep));
     m_nBacklogOffset = 0;
-    m_arrEnds.clear();
+    m_vecEnds.clear();
     m_nEndsHead = 0;
     if (nKeep > 0)
-        m_arrEnds.push_back(nEnd);
+        m_vecEnds.push_back(nEnd);
     m_nQueued = nEnd;
 }
 
 void COutputQueue::ForgetSentEnds()
 {
-    while (m_nEndsHead < m_arrEnds.size() && m_arrEnds[m_nEndsHead] <= m_nSent)
+    while (m_nEndsHead < m_vecEnds.size() && m_vecEnds[m_nEndsHead] <= m_nSent)
         ++m_nEndsHead;
-    if (m_nEndsHead == m_arrEnds.size()) {
-        m_arrEnds.clear();
+    if (m_nEndsHead == m_vecEnds.size()) {
+        m_vecEnds.clear();
         m_nEndsHead = 0;
-    } else if (m_nEndsHead > 1024 && 2 * m_nEndsHead > m_arrEnds.size()) {
-        m_arrEnds.erase(m_arrEnds.begin(),
-                        m_arrEnds.begin() + static_cast<std::ptrdiff_t>(m_nEndsHead));
+    } else if (m_nEndsHead > 1024 && 2 * m_nEndsHead > m_vecEnds.size()) {
+        m_vecEnds.erase(m_vecEnds.begin(),
+                        m_vecEnds.begin() + static_cast<std::ptrdiff_t>(m_nEndsHead));
         m_nEndsHead = 0;
     }
 }

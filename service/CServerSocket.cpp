@@ -221,11 +221,11 @@ bool CServerSocket::AllowSignIn(CClientRecord& record)
     if (m_limits.m_nMaxSignInsPerSecond <= 0)
         return true;
     const qint64 nNow = QDeadlineTimer::current().deadline();
-    std::erase_if(record.m_arrSignIns,
+    std::erase_if(record.m_vecSignIns,
                   [&](qint64 nTime) { return nNow - nTime >= kSignInWindowMs; });
-    if (std::ssize(record.m_arrSignIns) >= m_limits.m_nMaxSignInsPerSecond)
+    if (std::ssize(record.m_vecSignIns) >= m_limits.m_nMaxSignInsPerSecond)
         return false;
-    record.m_arrSignIns.push_back(nNow);
+    record.m_vecSignIns.push_back(nNow);
     return true;
 }
 

@@ -9,8 +9,8 @@ CClientMessagesModel::CClientMessagesModel(QObject* pParent)
 
 void CClientMessagesModel::ShowUserMessages(const QByteArrayList& lstMessages)
 {
-    std::vector<SRow> arrRows;
-    arrRows.reserve(static_cast<std::size_t>(lstMessages.size()));
+    std::vector<SRow> vecRows;
+    vecRows.reserve(static_cast<std::size_t>(lstMessages.size()));
     // Newest entry on top: walk the history from its end.
     for (auto it = lstMessages.crbegin(); it != lstMessages.crend(); ++it) {
         const QByteArray& strEntry = *it;
@@ -19,20 +19,20 @@ void CClientMessagesModel::ShowUserMessages(const QByteArrayList& lstMessages)
         // Only the first semicolon separates: the text may hold more. Without one, the time
         // is empty and the text is the whole entry.
         const qsizetype nSplit = strEntry.indexOf(';');
-        arrRows.push_back(
+        vecRows.push_back(
             {strEntry.left(std::max<qsizetype>(nSplit, 0)), strEntry.mid(nSplit + 1)});
     }
     beginResetModel();
-    m_arrRows = std::move(arrRows);
+    m_vecRows = std::move(vecRows);
     endResetModel();
 }
 
 void CClientMessagesModel::DeleteAllItems()
 {
-    if (m_arrRows.empty())
+    if (m_vecRows.empty())
         return;
     beginResetModel();
-    m_arrRows.clear();
+    m_vecRows.clear();
     endResetModel();
 }
 
@@ -40,13 +40,13 @@ QByteArray CClientMessagesModel::Cell(int nRow, int nColumn) const
 {
     if (nRow < 0 || nRow >= rowCount() || nColumn < 0 || nColumn >= ColumnCount)
         return {};
-    const SRow& row = m_arrRows[static_cast<std::size_t>(nRow)];
+    const SRow& row = m_vecRows[static_cast<std::size_t>(nRow)];
     return nColumn == ColumnTime ? row.m_strTime : row.m_strText;
 }
 
 int CClientMessagesModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_arrRows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_vecRows.size());
 }
 
 QVariant CClientMessagesModel::data(const QModelIndex& index, int nRole) const

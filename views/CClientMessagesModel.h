@@ -43,5 +43,5 @@ private:
         QByteArray m_strText;
     };
 
-    std::vector<SRow> m_arrRows; // top row first
+    std::vector<SRow> m_vecRows; // top row first
 };

@@ -37,10 +37,10 @@ bool NameLess(const QString& strLeft, const QString& strRight)
 // The image list: the ten avatars, by icon index.
 std::vector<int> AvatarIds()
 {
-    std::vector<int> arrIds;
+    std::vector<int> vecIds;
     for (int i = 0; i < kUserIconCount; ++i)
-        arrIds.push_back(IDI_USER_0 + i);
-    return arrIds;
+        vecIds.push_back(IDI_USER_0 + i);
+    return vecIds;
 }
 
 } // namespace
@@ -52,25 +52,25 @@ CClientsListModel::CClientsListModel(QObject* pParent)
 
 void CClientsListModel::Reset(const UserSnapshots& vecUsers, bool bAscending)
 {
-    std::vector<SRow> arrRows;
-    arrRows.reserve(vecUsers.size());
+    std::vector<SRow> vecRows;
+    vecRows.reserve(vecUsers.size());
     for (const SUserSnapshot& user : vecUsers)
-        arrRows.push_back({user.m_strName, CodePage::ToUnicode(user.m_strName), user.m_nIcon});
+        vecRows.push_back({user.m_strName, CodePage::ToUnicode(user.m_strName), user.m_nIcon});
     // Equal names keep the registry's order in either direction.
-    std::stable_sort(arrRows.begin(), arrRows.end(), [bAscending](const SRow& a, const SRow& b) {
+    std::stable_sort(vecRows.begin(), vecRows.end(), [bAscending](const SRow& a, const SRow& b) {
         return bAscending ? NameLess(a.m_strText, b.m_strText) : NameLess(b.m_strText, a.m_strText);
     });
     beginResetModel();
-    m_arrRows = std::move(arrRows);
+    m_vecRows = std::move(vecRows);
     endResetModel();
 }
 
 void CClientsListModel::DeleteAllItems()
 {
-    if (m_arrRows.empty())
+    if (m_vecRows.empty())
         return;
     beginResetModel();
-    m_arrRows.clear();
+    m_vecRows.clear();
     endResetModel();
 }
 
@@ -78,7 +78,7 @@ QByteArray CClientsListModel::Name(int nRow) const
 {
     if (nRow < 0 || nRow >= rowCount())
         return {};
-    return m_arrRows[static_cast<std::size_t>(nRow)].m_strName;
+    return m_vecRows[static_cast<std::size_t>(nRow)].m_strName;
 }
 
 int CClientsListModel::AvatarId(int nIcon)
@@ -88,14 +88,14 @@ int CClientsListModel::AvatarId(int nIcon)
 
 int CClientsListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(m_arrRows.size());
+    return parent.isValid() ? 0 : static_cast<int>(m_vecRows.size());
 }
 
 QVariant CClientsListModel::data(const QModelIndex& index, int nRole) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() != 0)
         return {};
-    const SRow& row = m_arrRows[static_cast<std::size_t>(index.row())];
+    const SRow& row = m_vecRows[static_cast<std::size_t>(index.row())];
     if (nRole == Qt::DisplayRole)
         return row.m_strText;
     // The image list holds the avatars by icon index.

@@ -33,5 +33,5 @@ private:
         int m_nIcon = 0;
     };
 
-    std::vector<SRow> m_arrRows;
+    std::vector<SRow> m_vecRows;
 };

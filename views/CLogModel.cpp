@@ -16,7 +16,7 @@ constexpr std::size_t kKeptPendingCapacity = 1024;
 } // namespace
 
 CLogModel::CLogModel(SLogImages images, QObject* pParent)
-    : CReportModel(kTitleIds, images.m_arrIconIds, pParent),
+    : CReportModel(kTitleIds, images.m_vecIconIds, pParent),
       m_pfnFromPosition(images.m_pfnFromPosition)
 {
     m_timerFlush.setSingleShot(true);
@@ -33,9 +33,9 @@ void CLogModel::SetMaxRows(int nMaxRows)
 
 void CLogModel::AddEntry(const SLogEntry& entry)
 {
-    m_arrPending.push_back(MakeRow(entry));
+    m_vecPending.push_back(MakeRow(entry));
     // A turn that never ends (a flood while the window is busy) must not queue without end.
-    if (std::ssize(m_arrPending) >= m_nMaxRows)
+    if (std::ssize(m_vecPending) >= m_nMaxRows)
         Flush();
     else if (!m_timerFlush.isActive())
         m_timerFlush.start();
@@ -44,15 +44,15 @@ void CLogModel::AddEntry(const SLogEntry& entry)
 void CLogModel::Flush()
 {
     m_timerFlush.stop();
-    if (m_arrPending.empty())
+    if (m_vecPending.empty())
         return;
-    beginInsertRows(QModelIndex(), 0, static_cast<int>(m_arrPending.size()) - 1);
-    for (SRow& row : m_arrPending)
+    beginInsertRows(QModelIndex(), 0, static_cast<int>(m_vecPending.size()) - 1);
+    for (SRow& row : m_vecPending)
         m_rows.push_front(std::move(row));
-    m_arrPending.clear();
+    m_vecPending.clear();
     endInsertRows();
-    if (m_arrPending.capacity() > kKeptPendingCapacity)
-        std::vector<SRow>().swap(m_arrPending);
+    if (m_vecPending.capacity() > kKeptPendingCapacity)
+        std::vector<SRow>().swap(m_vecPending);
     DropOldest();
 }
 
@@ -73,7 +73,7 @@ void CLogModel::DropOldest()
 void CLogModel::DeleteAllItems()
 {
     m_timerFlush.stop();
-    std::vector<SRow>().swap(m_arrPending);
+    std::vector<SRow>().swap(m_vecPending);
     m_bDropped = false;
     if (m_rows.empty())
         return;

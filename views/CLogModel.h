@@ -11,7 +11,7 @@
 // A log's image list and how an entry's icon index picks the image of its From cell.
 struct SLogImages
 {
-    std::vector<int> m_arrIconIds; // icon resource id at each image-list position
+    std::vector<int> m_vecIconIds; // icon resource id at each image-list position
     // Image-list position for an entry's icon index; a position outside the list shows no image.
     qint64 (*m_pfnFromPosition)(int nIcon) = nullptr;
 };
@@ -47,7 +47,7 @@ public:
     void Flush();
     void DeleteAllItems();
     // True when there are rows or entries waiting to be inserted.
-    bool HasEntries() const { return !m_rows.empty() || !m_arrPending.empty(); }
+    bool HasEntries() const { return !m_rows.empty() || !m_vecPending.empty(); }
     // The entry shown in a row, with its Windows-1252 texts.
     SLogEntry Entry(int nRow) const;
 
@@ -78,6 +78,6 @@ private:
     int m_nMaxRows = kDefaultMaxRows;
     bool m_bDropped = false;        // told since the last emptying
     std::deque<SRow> m_rows;        // row 0 first
-    std::vector<SRow> m_arrPending; // oldest first
+    std::vector<SRow> m_vecPending; // oldest first
     QTimer m_timerFlush;
 };

@@ -40,9 +40,9 @@ protected:
     // How a column's cells and its heading are aligned: left by default.
     virtual Qt::Alignment ColumnAlignment(int nColumn) const;
 
-    int ImageCount() const { return static_cast<int>(m_arrImageIds.size()); }
+    int ImageCount() const { return static_cast<int>(m_vecImageIds.size()); }
     // The icon resource id at an image-list position (which must lie inside the list).
-    int ImageId(int nPosition) const { return m_arrImageIds[nPosition]; }
+    int ImageId(int nPosition) const { return m_vecImageIds[nPosition]; }
     // The picture at an image-list position; no value outside the list or while it has none.
     QVariant Image(int nPosition) const;
     // What a cell shows besides its text, for the roles of alignment, picture and icon resource
@@ -50,8 +50,8 @@ protected:
     QVariant CellLook(int nColumn, int nPosition, int nRole) const;
 
 private:
-    std::vector<int> m_arrTitleIds;
-    std::vector<QString> m_arrTitles; // by column
-    std::vector<int> m_arrImageIds;   // icon resource id at each image-list position
-    std::vector<QIcon> m_arrImages;   // by image-list position
+    std::vector<int> m_vecTitleIds;
+    std::vector<QString> m_vecTitles; // by column
+    std::vector<int> m_vecImageIds;   // icon resource id at each image-list position
+    std::vector<QIcon> m_vecImages;   // by image-list position
 };

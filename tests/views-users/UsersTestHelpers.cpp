@@ -63,7 +63,7 @@ void CFakeRoutes::KickUser(const QByteArray& strName)
 
 void CFakeRoutes::SendPrivateMessage(const QByteArray& strName, const QByteArray& strText)
 {
-    m_arrSent.emplace_back(strName, strText);
+    m_vecSent.emplace_back(strName, strText);
 }
 
 QString CFakeRoutes::GetUserDetailsText() const

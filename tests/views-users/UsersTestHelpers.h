@@ -39,7 +39,7 @@ public:
     bool m_bRunning = true; // GetClientList gives null while false or while the list is empty
     QStringList m_lstCalls; // "clear", "details <address> <port> <count>", "messages <n>"
     QByteArrayList m_lstKicked;
-    std::vector<std::pair<QByteArray, QByteArray>> m_arrSent;
+    std::vector<std::pair<QByteArray, QByteArray>> m_vecSent;
     CClientInfosView* m_pInfos = nullptr;
     CClientMessagesView* m_pMessages = nullptr;
 };

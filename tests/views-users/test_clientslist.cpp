@@ -318,9 +318,9 @@ TEST_F(ClientsList, MenuCommandsReachTheRightClickedUser)
         m_view.OnContextMenu(GlobalRowCentre(0));
     }
     EXPECT_EQ(m_routes.m_lstKicked, QByteArrayList{"alice"});
-    ASSERT_EQ(m_routes.m_arrSent.size(), 1u);
-    EXPECT_EQ(m_routes.m_arrSent[0].first, QByteArray("alice"));
-    EXPECT_EQ(m_routes.m_arrSent[0].second, QByteArray("hi"));
+    ASSERT_EQ(m_routes.m_vecSent.size(), 1u);
+    EXPECT_EQ(m_routes.m_vecSent[0].first, QByteArray("alice"));
+    EXPECT_EQ(m_routes.m_vecSent[0].second, QByteArray("hi"));
 }
 
 TEST_F(ClientsList, PrivateMessageGoesOutAsTyped)
@@ -342,16 +342,16 @@ TEST_F(ClientsList, PrivateMessageGoesOutAsTyped)
         SCOPED_TRACE(test.m_pszName);
         Refresh({"alice", "bob"});
         Select(1);
-        m_routes.m_arrSent.clear();
+        m_routes.m_vecSent.clear();
         m_view.m_fnAskMessage = [&] { return test.m_strAnswer; };
         m_view.OnSendPrivateMessage();
         if (!test.m_bSent) {
-            EXPECT_TRUE(m_routes.m_arrSent.empty());
+            EXPECT_TRUE(m_routes.m_vecSent.empty());
             continue;
         }
-        ASSERT_EQ(m_routes.m_arrSent.size(), 1u);
-        EXPECT_EQ(m_routes.m_arrSent[0].first, QByteArray("bob"));
-        EXPECT_EQ(m_routes.m_arrSent[0].second, test.m_strWire);
+        ASSERT_EQ(m_routes.m_vecSent.size(), 1u);
+        EXPECT_EQ(m_routes.m_vecSent[0].first, QByteArray("bob"));
+        EXPECT_EQ(m_routes.m_vecSent[0].second, test.m_strWire);
     }
 }
 
@@ -375,7 +375,7 @@ TEST_F(ClientsList, CommandsWithoutANamedSelectionDoNothing)
     }
     EXPECT_FALSE(bAsked);
     EXPECT_TRUE(m_routes.m_lstKicked.isEmpty());
-    EXPECT_TRUE(m_routes.m_arrSent.empty());
+    EXPECT_TRUE(m_routes.m_vecSent.empty());
 }
 
 TEST_F(ClientsList, TitleAndKickQuestionFollowTheLanguage)
