@@ -113,15 +113,17 @@ void COutputQueue::Clear()
     m_vecEnds.clear();
     m_nEndsHead = 0;
     m_nQueued = m_nSent;
+    m_nPassedEnd = m_nSent;
 }
 
 void COutputQueue::CutAtMessageBoundary()
 {
     if (m_pArena)
         SpillSpans();
-    // Every queued byte lies before some end, so the first end not yet passed closes the
-    // message the kernel is in the middle of (or m_nSent itself sits on a boundary).
-    const qint64 nKeep = m_nEndsHead < m_vecEnds.size() ? m_vecEnds[m_nEndsHead] - m_nSent : 0;
+    // Every queued byte lies before some end, so unless the kernel stopped right at a boundary
+    // the first end not yet passed closes the message it is in the middle of.
+    const bool bInMessage = m_nSent != m_nPassedEnd && m_nEndsHead < m_vecEnds.size();
+    const qint64 nKeep = bInMessage ? m_vecEnds[m_nEndsHead] - m_nSent : 0;
     const qint64 nEnd = m_nSent + nKeep;
     // A copy of the little that stays, so the dropped bytes' storage goes at once.
     m_backlog = QByteArray(m_backlog.constData() + m_nBacklogOffset, static_cast<qsizetype>(nKeep));
@@ -136,7 +138,7 @@ void COutputQueue::CutAtMessageBoundary()
 void COutputQueue::ForgetSentEnds()
 {
     while (m_nEndsHead < m_vecEnds.size() && m_vecEnds[m_nEndsHead] <= m_nSent)
-        ++m_nEndsHead;
+        m_nPassedEnd = m_vecEnds[m_nEndsHead++];
     if (m_nEndsHead == m_vecEnds.size()) {
         m_vecEnds.clear();
         m_nEndsHead = 0;

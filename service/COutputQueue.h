@@ -66,9 +66,11 @@ private:
     std::vector<CTurnArena::SSpan> m_vecSpans;
     qsizetype m_nSpanBytes = 0;
     // Stream offsets (bytes ever queued) where queued runs of whole messages end, from
-    // m_nEndsHead on the ones not yet sent; m_nSent is how much the kernel has taken.
+    // m_nEndsHead on the ones not yet sent; m_nPassedEnd is the last one sent, m_nSent how
+    // much the kernel has taken.
     std::vector<qint64> m_vecEnds;
     std::size_t m_nEndsHead = 0;
+    qint64 m_nPassedEnd = 0;
     qint64 m_nQueued = 0;
     qint64 m_nSent = 0;
 };
