@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QSvgRenderer>
 
@@ -64,4 +65,32 @@ bool CIconLoader::AddRendered(QIcon& icon, const QByteArray& svg, const QList<in
         icon.addPixmap(QPixmap::fromImage(image));
     }
     return true;
+}
+
+QIcon CIconLoader::WithCheckMark(const QIcon& icon)
+{
+    if (icon.isNull())
+        return icon;
+    QIcon checked;
+    for (const QSize& size : icon.availableSizes()) {
+        const QPixmap plain = icon.pixmap(size);
+        checked.addPixmap(plain, QIcon::Normal, QIcon::Off);
+        QPixmap marked = plain;
+        QPainter painter(&marked);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const qreal d = size.width() / 16.0;
+        QPainterPath tick;
+        tick.moveTo(7.5 * d, 11.5 * d);
+        tick.lineTo(10 * d, 14 * d);
+        tick.lineTo(15 * d, 7.5 * d);
+        // A light outline first, so the mark stands out on any picture.
+        painter.strokePath(tick,
+                           QPen(Qt::white, 4.5 * d, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.strokePath(tick, QPen(QColor(0x00, 0x60, 0x00), 2.2 * d, Qt::SolidLine,
+                                      Qt::RoundCap, Qt::RoundJoin));
+        painter.end();
+        checked.addPixmap(marked, QIcon::Normal, QIcon::On);
+        checked.addPixmap(marked, QIcon::Active, QIcon::On);
+    }
+    return checked;
 }

@@ -22,6 +22,11 @@ public:
     // the data is not SVG.
     static QIcon FromSvg(const QByteArray& svg, const QList<int>& lstSizes = {16, 32});
 
+    // The icon with a checked state ("On") of its own: each of its pictures with a bold check
+    // mark in the lower right corner, so that a checked menu item that shows an image (the
+    // current language's flag) is plain to see. A null icon stays null.
+    static QIcon WithCheckMark(const QIcon& icon);
+
 private:
     // Adds a pixmap of each pixel size drawn from the SVG; false when it is not SVG.
     static bool AddRendered(QIcon& icon, const QByteArray& svg, const QList<int>& lstPixels);

@@ -2,6 +2,7 @@
 
 #include "platform/CResourceModule.h"
 #include "platform/gui/CCommandSet.h"
+#include "platform/gui/CIconLoader.h"
 
 #include <QAction>
 #include <QMenu>
@@ -84,8 +85,9 @@ void CMenuBuilder::AddItems(QMenu* pMenu, const QList<SMenuItem>& lstItems,
             pAction->setText(item.m_strCaption);
             const bool bImage = images && images->Lists(item.m_nCommand);
             if (bImage) {
-                pAction->setIcon(CToolbarResource::CommandImage(*m_pModule, item.m_nCommand,
-                                                                images->m_nImageSize));
+                // Checked, the image carries the check mark (Fusion draws the image instead).
+                pAction->setIcon(CIconLoader::WithCheckMark(CToolbarResource::CommandImage(
+                    *m_pModule, item.m_nCommand, images->m_nImageSize)));
             }
             pAction->setIconVisibleInMenu(bImage);
             pMenu->addAction(pAction);

@@ -77,7 +77,9 @@ bool CToolbarResource::BuildToolBar(QToolBar* pToolBar, int nToolbarId, CCommand
             continue;
         }
         QAction* pAction = commands.Action(nCommand);
-        pAction->setIcon(CommandImage(module, nCommand, toolbar->m_nImageSize));
+        // The same icon as the menu item of the command, checked state included.
+        pAction->setIcon(
+            CIconLoader::WithCheckMark(CommandImage(module, nCommand, toolbar->m_nImageSize)));
         pToolBar->addAction(pAction);
     }
     commands.LoadPrompts(module);

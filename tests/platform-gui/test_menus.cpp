@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -293,3 +294,32 @@ TEST(MenuResource, ParsesAndRejects)
 }
 
 } // namespace
+
+// A checked item that shows an image (a language's flag, Always visible) carries a plain
+// check mark on the image, in the menu and on the toolbar alike.
+TEST(MenuBuilder, CheckedItemsWithAnImageShowACheckMark)
+{
+    CCommandSet commands;
+    QMenuBar bar;
+    ASSERT_TRUE(CMenuBuilder(commands, CResourceModule::Default()).BuildMenuBar(&bar, 128, 142));
+    QToolBar toolBar;
+    ASSERT_TRUE(
+        CToolbarResource::BuildToolBar(&toolBar, 128, commands, CResourceModule::Default()));
+    for (const int nCommand : {32771, 32772, 32921}) {
+        SCOPED_TRACE(nCommand);
+        const QAction* pAction = commands.Find(nCommand);
+        ASSERT_NE(pAction, nullptr);
+        ASSERT_FALSE(pAction->icon().isNull());
+        const QImage off = pAction->icon().pixmap(16, QIcon::Normal, QIcon::Off).toImage();
+        const QImage on = pAction->icon().pixmap(16, QIcon::Normal, QIcon::On).toImage();
+        ASSERT_EQ(on.size(), off.size());
+        // The mark: dark pixels in the lower right quarter that the plain picture lacks.
+        int nMarked = 0;
+        for (int y = on.height() / 2; y < on.height(); ++y)
+            for (int x = on.width() / 2; x < on.width(); ++x)
+                if (on.pixel(x, y) != off.pixel(x, y) &&
+                    qGreen(on.pixel(x, y)) > qRed(on.pixel(x, y)))
+                    ++nMarked;
+        EXPECT_GE(nMarked, 6);
+    }
+}
