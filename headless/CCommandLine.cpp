@@ -52,6 +52,11 @@ CCommandLine::CCommandLine()
     m_parser.addOption({kMaxClients,
                         QStringLiteral("Client limit (1-100000), or 'none' for no limit."),
                         QStringLiteral("N|none")});
+    m_parser.addOption({kListen,
+                        QStringLiteral("Listen on this IPv4 or IPv6 address only (e.g. 127.0.0.1, "
+                                       "::1, ::); may be given several times. Default: the "
+                                       "setting ListenAddress, or every IPv4 interface."),
+                        QStringLiteral("ADDR")});
 }
 
 bool CCommandLine::Parse(const QStringList& args)
@@ -127,13 +132,13 @@ QString CCommandLine::MaxClients() const
 
 QStringList CCommandLine::ListenAddresses() const
 {
-    return {};
+    return m_parser.values(kListen);
 }
 
 QStringList CCommandLine::IgnoredByWindow() const
 {
     QStringList ignored;
-    for (const QString& strName : {kPort, kMaxClients}) {
+    for (const QString& strName : {kPort, kMaxClients, kListen}) {
         if (m_parser.isSet(strName))
             ignored << QStringLiteral("--") + strName;
     }

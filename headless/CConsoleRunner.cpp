@@ -1,15 +1,16 @@
 #include "headless/CConsoleRunner.h"
 
 #include "headless/CStopSignals.h"
+#include "platform/CResourceModule.h"
 #include "platform/CodePage.h"
-#include "platform/TimeFormat.h"
+#include "platform/ResourceIds.h"
 
 #include <QCoreApplication>
 
 #include <systemd/sd-daemon.h>
 
 CConsoleRunner::CConsoleRunner(FILE* pOut, FILE* pErr)
-    : m_pOut(pOut), m_pErr(pErr), m_service(this)
+    : m_pOut(pOut), m_pErr(pErr), m_format(CLogFormat::IsJournalStream(pOut)), m_service(this)
 {
 }
 
@@ -18,27 +19,45 @@ CConsoleRunner::~CConsoleRunner()
     Stop();
 }
 
-bool CConsoleRunner::Start(quint16 nPort, int nMaxClients, SServiceLimits limits, int& nExit)
+bool CConsoleRunner::Start(const SStart& start, int& nExit)
 {
-    switch (m_service.Start(nPort, nMaxClients, limits)) {
+    switch (
+        m_service.Start(start.m_nPort, start.m_nMaxClients, start.m_limits, start.m_lstListen)) {
     case CChatService::EStart::InvalidPort:
-        std::fprintf(m_pErr, "%s\n", CChatService::InvalidPortText().toLocal8Bit().constData());
+        PrintError(CChatService::InvalidPortText().replace(u'\n', u' '));
         nExit = ExitBadArguments;
         return false;
     case CChatService::EStart::ListenFailed:
         FlushOutput();
-        std::fprintf(m_pErr, "%s\n", m_service.ErrorString().toLocal8Bit().constData());
+        PrintError(QStringLiteral("cannot listen on ") + m_service.ErrorString());
         nExit = ExitListenFailed;
         return false;
     case CChatService::EStart::Started:
         break;
     }
+    const QStringList lstEndpoints = m_service.Endpoints();
+    const QString strLimit =
+        start.m_nMaxClients < 0 ? QStringLiteral("none") : QString::number(start.m_nMaxClients);
+    WriteLine(CLogFormat::EPriority::Info, "server", std::time(nullptr),
+              LoadWireString(IDS_SERVER_NAME),
+              CodePage::FromUnicode(QStringLiteral("Listening on %1; client limit %2; settings %3")
+                                        .arg(lstEndpoints.join(QStringLiteral(", ")), strLimit,
+                                             start.m_strSettingsFile)));
     FlushOutput();
     // Under systemd (Type=notify) the start succeeds only now, so a taken port fails it.
-    sd_notifyf(0, "READY=1\nSTATUS=Listening on port %u", static_cast<unsigned>(nPort));
+    sd_notifyf(0, "READY=1\nSTATUS=Listening on %s",
+               qUtf8Printable(lstEndpoints.join(QStringLiteral(", "))));
     m_bReady = true;
     nExit = ExitOk;
     return true;
+}
+
+void CConsoleRunner::PrintError(const QString& strText)
+{
+    // In the journal, with the error priority, so that `journalctl -p err` shows it.
+    const char* pszPriority = CLogFormat::IsJournalStream(m_pErr) ? "<3>" : "";
+    std::fprintf(m_pErr, "%svelinto-server: %s\n", pszPriority, qUtf8Printable(strText));
+    std::fflush(m_pErr);
 }
 
 void CConsoleRunner::Stop()
@@ -72,30 +91,46 @@ void CConsoleRunner::OnSignal()
 void CConsoleRunner::ShowServerEvent(std::time_t tTime, const QByteArray& strName, int,
                                      const QByteArray& strText)
 {
-    WriteLine("server", tTime, strName, strText);
+    WriteLine(CLogFormat::EPriority::Info, "server", tTime, strName, strText);
 }
 
 void CConsoleRunner::ShowClientEvent(std::time_t tTime, const QByteArray& strName, int,
                                      const QByteArray& strText)
 {
-    WriteLine("clients", tTime, strName, strText);
+    WriteLine(CLogFormat::EPriority::Info, "clients", tTime, strName, strText);
 }
 
 void CConsoleRunner::RefreshUsers(const UserSnapshots&) {}
 
-void CConsoleRunner::WriteLine(const char* pszLog, std::time_t tTime, const QByteArray& strName,
-                               const QByteArray& strText)
+void CConsoleRunner::ShowPeerEvent(std::time_t tTime, const SPeerEvent& peer,
+                                   const QByteArray& strName, int, const QByteArray& strText)
 {
-    // One line per entry: line breaks inside a peer's text must not forge further lines.
-    QString line = CodePage::ToUnicode(TimeFormat::LogTime(tTime)) + QLatin1String(" [") +
-                   QLatin1String(pszLog) + QLatin1String("] ") + CodePage::ToUnicode(strName) +
-                   QLatin1String(": ") + CodePage::ToUnicode(strText);
-    for (QChar& c : line) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            c = u' ';
+    using EKind = SPeerEvent::EKind;
+    CLogFormat::EPriority ePriority = CLogFormat::EPriority::Info;
+    QByteArray strLine = strText;
+    switch (peer.m_eKind) {
+    case EKind::Accepted:
+        strLine = "Connection accepted.";
+        break;
+    case EKind::Ended:
+        strLine = "Connection closed before signing in.";
+        break;
+    case EKind::Refused:
+    case EKind::Dropped:
+        ePriority = CLogFormat::EPriority::Warning;
+        break;
+    case EKind::Info:
+        break;
     }
-    m_bufOut += line.toUtf8();
-    m_bufOut += '\n';
+    WriteLine(ePriority, "server", tTime, strName, strLine,
+              CServerSocket::Endpoint(QString::fromLatin1(peer.m_strAddress), peer.m_nPort));
+}
+
+void CConsoleRunner::WriteLine(CLogFormat::EPriority ePriority, const char* pszLog,
+                               std::time_t tTime, const QByteArray& strName,
+                               const QByteArray& strText, const QString& strPeer)
+{
+    m_bufOut += m_format.Line(tTime, ePriority, pszLog, strName, strText, strPeer);
     // Lines are written out together once per event-loop turn.
     if (!m_bFlushPosted) {
         m_bFlushPosted = true;

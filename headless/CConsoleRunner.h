@@ -1,6 +1,7 @@
 #pragma once
 
 #include "headless/CCommandLine.h"
+#include "headless/CLogFormat.h"
 #include "service/CChatService.h"
 #include "service/IServiceRoutes.h"
 
@@ -22,11 +23,22 @@ public:
         ExitBadArguments = CCommandLine::ExitBadArguments
     };
 
+    // What the server starts with.
+    struct SStart
+    {
+        int m_nPort = 0;
+        int m_nMaxClients = -1; // -1: no limit
+        SServiceLimits m_limits;
+        QList<QHostAddress> m_lstListen; // empty: every IPv4 interface
+        QString m_strSettingsFile;       // named in the start line
+    };
+
     CConsoleRunner(FILE* pOut = stdout, FILE* pErr = stderr);
     ~CConsoleRunner() override;
 
-    // Starts listening; returns false (with the exit code in `nExit`) when it cannot.
-    bool Start(quint16 nPort, int nMaxClients, SServiceLimits limits, int& nExit);
+    // Starts listening and logs where; returns false (with the exit code in `nExit`) when it
+    // cannot, the reason on standard error.
+    bool Start(const SStart& start, int& nExit);
     // Stops the server (every connection gets its closing message) and lets the last bytes
     // leave before returning.
     void Stop();
@@ -40,15 +52,21 @@ public:
     void ShowClientEvent(std::time_t tTime, const QByteArray& strName, int nIcon,
                          const QByteArray& strText) override;
     void RefreshUsers(const UserSnapshots& vecUsers) override;
+    void ShowPeerEvent(std::time_t tTime, const SPeerEvent& peer, const QByteArray& strName,
+                       int nIcon, const QByteArray& strText) override;
 
 private:
-    void WriteLine(const char* pszLog, std::time_t tTime, const QByteArray& strName,
-                   const QByteArray& strText);
+    void WriteLine(CLogFormat::EPriority ePriority, const char* pszLog, std::time_t tTime,
+                   const QByteArray& strName, const QByteArray& strText,
+                   const QString& strPeer = {});
+    // A start error on standard error, one line: "velinto-server: <text>".
+    void PrintError(const QString& strText);
     void FlushOutput();
     void OnSignal();
 
     FILE* m_pOut;
     FILE* m_pErr;
+    CLogFormat m_format;
     CChatService m_service;
     QByteArray m_bufOut;
     bool m_bFlushPosted = false;

@@ -77,7 +77,7 @@ QByteArray CLogFormat::Line(std::time_t tTime, EPriority ePriority, const char* 
                                                 '>' + '[' + pszLog + "] "
                                           : IsoTime(tTime).toLatin1() + " [" + pszLog + "] ";
     const QByteArray strTail =
-        strPeer.isEmpty() ? QByteArray() : " [peer " + strPeer.toLatin1() + ']';
+        strPeer.isEmpty() ? QByteArray() : "\t[peer " + strPeer.toLatin1() + ']';
     QByteArray body = strBody.toUtf8();
     const qsizetype nLength = strHead.size() + body.size() + strTail.size();
     if (nLength > kMaxLineBytes) {

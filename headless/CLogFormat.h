@@ -7,12 +7,13 @@
 #include <ctime>
 
 // How the headless server writes one log line for machines to read:
-//   <ISO 8601 time with UTC offset> [server|clients] <name>: <text>[ [peer ADDR:PORT]]
+//   <ISO 8601 time with UTC offset> [server|clients] <name>: <text>[<TAB>[peer ADDR:PORT]]
 // or, when standard output is the systemd journal, the journal's own time stamp and a syslog
 // priority prefix instead of the time ("<6>[server] ..."). Names and texts arrive in
 // Windows-1252; every control character (C0, DEL, C1) is shown as a blank, so a peer cannot
 // forge lines or steer a terminal, and a line longer than kMaxLineBytes is cut with its full
-// length noted. The peer field comes last and is never cut, so a parser can anchor it at the end.
+// length noted. The peer field comes last, after a tab, and is never cut: since no control
+// character from a peer survives, a tab in a line is always the server's own.
 class CLogFormat
 {
 public:

@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 
 #include <cstdio>
-#include <limits>
 
 namespace {
 
@@ -78,14 +77,35 @@ int HeadlessMain(int argc, char** argv, const CCommandLine& cmdLine)
         nMaxClients = std::clamp(settings.GetInt(Setting::MaxClients), 1, kMaxClientsLimit);
     }
 
-    const SServiceLimits limits = CChatService::MakeLimits(settings);
+    CConsoleRunner::SStart start;
+    start.m_limits = CChatService::MakeLimits(settings);
+    start.m_nMaxClients = nMaxClients;
+    start.m_strSettingsFile = settings.FileName();
+    // Addresses from the command line replace those of the settings.
+    const bool bListenFromArguments = !cmdLine.ListenAddresses().isEmpty();
+    QString strBad;
+    if (!CChatService::ParseAddresses(bListenFromArguments
+                                          ? cmdLine.ListenAddresses()
+                                          : settings.GetList(Setting::ListenAddress),
+                                      start.m_lstListen, strBad)) {
+        const QString strError =
+            bListenFromArguments
+                ? QStringLiteral("--listen takes an IPv4 or IPv6 address, not '%1'.").arg(strBad)
+                : QStringLiteral("the setting ListenAddress in %1 holds '%2', which is not an "
+                                 "IPv4 or IPv6 address.")
+                      .arg(settings.FileName(), strBad);
+        std::fputs(qUtf8Printable(bListenFromArguments
+                                      ? CCommandLine::UsageError(strError)
+                                      : QStringLiteral("velinto-server: %1\n").arg(strError)),
+                   stderr);
+        return CConsoleRunner::ExitBadArguments;
+    }
 
     CConsoleRunner runner;
     runner.InstallSignalHandlers();
     int nExit = CConsoleRunner::ExitOk;
-    const quint16 nListenPort =
-        nPort < 0 || nPort > std::numeric_limits<quint16>::max() ? 0 : static_cast<quint16>(nPort);
-    if (!runner.Start(nListenPort, nMaxClients, limits, nExit))
+    start.m_nPort = nPort;
+    if (!runner.Start(start, nExit))
         return nExit;
     return QCoreApplication::exec();
 }

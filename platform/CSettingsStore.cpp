@@ -1,5 +1,7 @@
 #include "platform/CSettingsStore.h"
 
+#include <QRegularExpression>
+
 #include <limits>
 
 namespace {
@@ -33,6 +35,19 @@ void CSettingsStore::WriteInt(const SSettingInt& key, int nValue)
 {
     WriteProfileInt(QString::fromLatin1(key.m_pszSection), QString::fromLatin1(key.m_pszName),
                     nValue);
+}
+
+QStringList CSettingsStore::GetList(const SSettingList& key) const
+{
+    // QSettings splits an INI value at its commas already; blanks separate items as well.
+    const QStringList parts =
+        m_pSettings
+            ->value(Key(QString::fromLatin1(key.m_pszSection), QString::fromLatin1(key.m_pszName)))
+            .toStringList();
+    QStringList items;
+    for (const QString& strPart : parts)
+        items << strPart.split(QRegularExpression(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
+    return items;
 }
 
 QByteArray CSettingsStore::GetBinary(const SSettingBinary& key) const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QSettings>
+#include <QStringList>
 
 #include <memory>
 
@@ -22,6 +23,13 @@ struct SSettingBinary
 
 // Every value the program keeps between runs (the list views' column widths use their own
 // sections, named by each view). No other file spells a key.
+// A text value that holds a list: items separated by commas or blanks; absent reads as empty.
+struct SSettingList
+{
+    const char* m_pszSection;
+    const char* m_pszName;
+};
+
 namespace Setting {
 inline constexpr SSettingInt PortNumber{"Settings", "PortNumber", 1500};
 inline constexpr SSettingInt MaxClients{"Settings", "MaxClients", 1};
@@ -44,6 +52,8 @@ inline constexpr SSettingInt MinimizeToTray{"Options", "MinimizeToTray", 1};
 inline constexpr SSettingInt ShortcutMenu{"Options", "ShortcutMenu", 1};
 inline constexpr SSettingInt ShortcutDesktop{"Options", "ShortcutDesktop", 1};
 // The main window's placement record (44 bytes) and its bar layout.
+// The addresses the server listens on (IPv4 or IPv6); none = every IPv4 interface.
+inline constexpr SSettingList ListenAddress{"Settings", "ListenAddress"};
 inline constexpr SSettingBinary WindowPos{"Settings", "WindowPos"};
 inline constexpr SSettingBinary BarState{"ControlsPos", "State"};
 inline constexpr SSettingInt StatusBarVisible{"ControlsPos", "StatusBar", 1};
@@ -63,6 +73,7 @@ public:
 
     int GetInt(const SSettingInt& key) const;
     void WriteInt(const SSettingInt& key, int nValue);
+    QStringList GetList(const SSettingList& key) const;
     QByteArray GetBinary(const SSettingBinary& key) const;
     void WriteBinary(const SSettingBinary& key, const QByteArray& data);
 

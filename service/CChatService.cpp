@@ -63,15 +63,45 @@ SServiceLimits CChatService::MakeLimits(const CSettingsStore& settings)
     return ClampLimits(limits);
 }
 
-CChatService::EStart CChatService::Start(int nPort, int nMaxClients, SServiceLimits limits)
+QList<QHostAddress> CChatService::ListenAddresses(const CSettingsStore& settings)
+{
+    QList<QHostAddress> lstAddresses;
+    QString strBad;
+    ParseAddresses(settings.GetList(Setting::ListenAddress), lstAddresses, strBad);
+    return lstAddresses;
+}
+
+bool CChatService::ParseAddresses(const QStringList& lstItems, QList<QHostAddress>& lstAddresses,
+                                  QString& strBad)
+{
+    bool bAllRead = true;
+    for (QString strItem : lstItems) {
+        strItem = strItem.trimmed();
+        if (strItem.startsWith(u'[') && strItem.endsWith(u']'))
+            strItem = strItem.mid(1, strItem.size() - 2);
+        QHostAddress address;
+        if (strItem.isEmpty() || !address.setAddress(strItem)) {
+            if (bAllRead)
+                strBad = strItem;
+            bAllRead = false;
+            continue;
+        }
+        if (!lstAddresses.contains(address))
+            lstAddresses << address;
+    }
+    return bAllRead;
+}
+
+CChatService::EStart CChatService::Start(int nPort, int nMaxClients, SServiceLimits limits,
+                                         const QList<QHostAddress>& lstListen)
 {
     m_strError.clear();
     if (!IsValidPort(nPort))
         return EStart::InvalidPort;
     Stop();
     m_pListener = std::make_unique<CServerSocket>(m_pRoutes, limits, &m_closing);
-    if (!m_pListener->StartListening(static_cast<quint16>(nPort), nMaxClients)) {
-        m_strError = m_pListener->errorString();
+    if (!m_pListener->StartListening(static_cast<quint16>(nPort), nMaxClients, lstListen)) {
+        m_strError = m_pListener->ListenError();
         Stop();
         return EStart::ListenFailed;
     }
@@ -100,6 +130,11 @@ void CChatService::StopAndDrain()
 quint16 CChatService::Port() const
 {
     return m_pListener ? m_pListener->serverPort() : 0;
+}
+
+QStringList CChatService::Endpoints() const
+{
+    return m_pListener ? m_pListener->Endpoints() : QStringList();
 }
 
 int CChatService::ClientCount() const

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -46,11 +47,18 @@ public:
     static SServiceLimits ClampLimits(SServiceLimits limits);
     // The limits from the settings, clamped.
     static SServiceLimits MakeLimits(const CSettingsStore& settings);
+    // The addresses of the settings to listen on, those that read as addresses.
+    static QList<QHostAddress> ListenAddresses(const CSettingsStore& settings);
+    // Reads IPv4 and IPv6 addresses ("::1" or "[::1]"), without repeats; false with the first
+    // item that is not one in strBad.
+    static bool ParseAddresses(const QStringList& lstItems, QList<QHostAddress>& lstAddresses,
+                               QString& strBad);
 
-    // Listens on every IPv4 interface; nMaxClients -1 is no limit. Logs the started line, or
-    // on a listen failure the stopped line (ErrorString says why). A port outside the range
-    // logs nothing.
-    EStart Start(int nPort, int nMaxClients, SServiceLimits limits);
+    // Listens on the addresses (every IPv4 interface when none); nMaxClients -1 is no limit. Logs
+    // the started line, or on a listen failure the stopped line (ErrorString names the address and
+    // port and says why). A port outside the range logs nothing.
+    EStart Start(int nPort, int nMaxClients, SServiceLimits limits,
+                 const QList<QHostAddress>& lstListen = {});
     QString ErrorString() const { return m_strError; }
     // Logs the stopped line and closes every connection with its closing message; false when
     // nothing was running.
@@ -61,6 +69,8 @@ public:
 
     bool IsRunning() const { return m_pListener != nullptr; }
     quint16 Port() const;
+    // Where it listens, "ADDR:PORT" each ("[ADDR]:PORT" for IPv6); empty while stopped.
+    QStringList Endpoints() const;
     int ClientCount() const;
     int MessageCount() const;
     UserSnapshots Users() const;

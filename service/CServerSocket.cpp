@@ -24,6 +24,11 @@ namespace {
 // The description of a connection that ended inside a message.
 constexpr char kEndOfFileText[] = "An attempt was made to access an unnamed file past its end.";
 
+SPeerEvent PeerEvent(SPeerEvent::EKind eKind, const CClientRecord& record)
+{
+    return {eKind, record.m_strAddress, record.m_nPort};
+}
+
 std::time_t Now()
 {
     return std::time(nullptr);
@@ -72,8 +77,8 @@ CServerSocket::CServerSocket(IServiceRoutes* pRoutes, SServiceLimits limits,
     m_turns.SetBacklogProbe([this] { return TotalPending(); });
     m_timerAcceptRetry.setSingleShot(true);
     connect(&m_timerAcceptRetry, &QTimer::timeout, this, [this] {
-        if (m_pAcceptNotifier)
-            m_pAcceptNotifier->setEnabled(true);
+        for (QSocketNotifier* pNotifier : m_vecAcceptNotifiers)
+            pNotifier->setEnabled(true);
     });
 }
 
@@ -81,28 +86,67 @@ CServerSocket::~CServerSocket()
 {
     m_turns.Stop();
     m_timerAcceptRetry.stop();
-    delete std::exchange(m_pAcceptNotifier, nullptr);
+    qDeleteAll(std::exchange(m_vecAcceptNotifiers, {}));
+    m_vecExtraListeners.clear();
     CloseAll();
     RefreshUsers();
     close();
 }
 
-bool CServerSocket::StartListening(quint16 nPort, int nMaxClients)
+bool CServerSocket::StartListening(quint16 nPort, int nMaxClients,
+                                   const QList<QHostAddress>& lstListen)
 {
     m_nMaxClients = nMaxClients;
     if (!m_lstClients.empty())
         CloseAll();
     RaiseDescriptorLimit();
-    // The system's maximum: a storm of connection attempts must not overflow the backlog
-    // while the server is busy sending user lists.
-    setListenBacklogSize(SOMAXCONN);
-    if (!listen(QHostAddress::AnyIPv4, nPort))
-        return false;
-    // Accepting is ours: QTcpServer would retry a failing accept on every loop turn.
-    pauseAccepting();
-    m_pAcceptNotifier = new QSocketNotifier(socketDescriptor(), QSocketNotifier::Read, this);
-    connect(m_pAcceptNotifier, &QSocketNotifier::activated, this, &CServerSocket::OnAcceptReady);
+    qDeleteAll(std::exchange(m_vecAcceptNotifiers, {}));
+    m_vecExtraListeners.clear();
+    m_strListenError.clear();
+    const QList<QHostAddress> lstAddresses =
+        lstListen.isEmpty() ? QList<QHostAddress>{QHostAddress::AnyIPv4} : lstListen;
+    for (const QHostAddress& address : lstAddresses) {
+        // This object listens on the first address, one more server on each further one.
+        QTcpServer* pServer = this;
+        if (isListening()) {
+            m_vecExtraListeners.push_back(std::make_unique<QTcpServer>());
+            pServer = m_vecExtraListeners.back().get();
+        }
+        // The system's maximum: a storm of connection attempts must not overflow the backlog
+        // while the server is busy sending user lists.
+        pServer->setListenBacklogSize(SOMAXCONN);
+        if (!pServer->listen(address, nPort)) {
+            m_strListenError =
+                Endpoint(address.toString(), nPort) + QStringLiteral(": ") + pServer->errorString();
+            qDeleteAll(std::exchange(m_vecAcceptNotifiers, {}));
+            m_vecExtraListeners.clear();
+            close();
+            return false;
+        }
+        // Accepting is ours: QTcpServer would retry a failing accept on every loop turn.
+        pServer->pauseAccepting();
+        const auto fd = static_cast<int>(pServer->socketDescriptor());
+        auto* pNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(pNotifier, &QSocketNotifier::activated, this, [this, fd] { OnAcceptReady(fd); });
+        m_vecAcceptNotifiers.push_back(pNotifier);
+    }
     return true;
+}
+
+QStringList CServerSocket::Endpoints() const
+{
+    QStringList endpoints;
+    if (isListening())
+        endpoints << Endpoint(serverAddress().toString(), serverPort());
+    for (const auto& pListener : m_vecExtraListeners)
+        endpoints << Endpoint(pListener->serverAddress().toString(), pListener->serverPort());
+    return endpoints;
+}
+
+QString CServerSocket::Endpoint(const QString& strAddress, int nPort)
+{
+    const QString strHost = strAddress.contains(u':') ? u'[' + strAddress + u']' : strAddress;
+    return strHost + u':' + QString::number(nPort);
 }
 
 void CServerSocket::incomingConnection(qintptr nDescriptor)
@@ -110,9 +154,8 @@ void CServerSocket::incomingConnection(qintptr nDescriptor)
     AcceptClient(nDescriptor);
 }
 
-void CServerSocket::OnAcceptReady()
+void CServerSocket::OnAcceptReady(int fd)
 {
-    const int fd = static_cast<int>(socketDescriptor());
     // A batch per notification, so a connect storm cannot starve the connections' input.
     for (int i = 0; i < kAcceptBatch; ++i) {
         const int nAccepted = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
@@ -131,7 +174,8 @@ void CServerSocket::OnAcceptReady()
             m_bAcceptFailed = true;
             ShowServerEvent(ServerName(), -1, LoadWireString(IDS_OUT_OF_DESCRIPTORS));
         }
-        m_pAcceptNotifier->setEnabled(false);
+        for (QSocketNotifier* pNotifier : m_vecAcceptNotifiers)
+            pNotifier->setEnabled(false);
         m_timerAcceptRetry.start(kAcceptRetryMs);
         return;
     }
@@ -147,16 +191,19 @@ void CServerSocket::AcceptClient(qintptr nDescriptor)
     // A child only so that it lives in the listener's thread: its registry entry owns it, and
     // once closed the closing holder keeps it until its last bytes have left.
     pSocket->setParent(this);
+    SPeerEvent peer{SPeerEvent::EKind::Accepted, pSocket->PeerAddress(), pSocket->PeerPort()};
     if (m_nMaxClients != -1 && GetClientCount() >= m_nMaxClients) {
         pSocket->SendData(ServerMessage(COM_CLOSED, 0, LoadWireString(IDS_MAX_CLIENTS_REACHED)));
         pSocket->Close();
-        ShowServerEvent(ServerName(), -1, LoadWireString(IDS_CONNECTION_REFUSED));
+        peer.m_eKind = SPeerEvent::EKind::Refused;
+        ShowPeerEvent(peer, ServerName(), -1, LoadWireString(IDS_CONNECTION_REFUSED));
         return;
     }
     pSocket->SendData(ServerMessage(COM_SIGNIN, -1, LoadWireString(IDS_GREETING)));
+    ShowPeerEvent(peer, ServerName(), -1, {});
     auto pRecord = std::make_unique<CClientRecord>(pSocket);
-    pRecord->m_strAddress = pSocket->PeerAddress();
-    pRecord->m_nPort = pSocket->PeerPort();
+    pRecord->m_strAddress = peer.m_strAddress;
+    pRecord->m_nPort = peer.m_nPort;
     pRecord->m_nSocket = static_cast<qint32>(nDescriptor);
     pRecord->m_tConnect = Now();
     m_lstClients.push_back(std::move(pRecord));
@@ -240,7 +287,8 @@ void CServerSocket::SignIn(const CComData& msg, CClientSocket* pSocket)
         const QByteArray strWhy = TextFormat::Fill(LoadWireString(IDS_NAME_TOO_LONG),
                                                    {QByteArray::number(msg.m_strName.size()),
                                                     QByteArray::number(m_limits.m_nMaxNameLength)});
-        ShowServerEvent(ServerName(), -1, RegisteredName(pSocket) + ": " + strWhy);
+        ShowPeerEvent(PeerEvent(SPeerEvent::EKind::Refused, *pSocket->Record()), ServerName(), -1,
+                      RegisteredName(pSocket) + ": " + strWhy);
         RefuseSignIn(pSocket);
         return;
     }
@@ -263,7 +311,12 @@ void CServerSocket::SignIn(const CComData& msg, CClientSocket* pSocket)
         }
         RefreshUsers();
         SendUserLists();
-        ShowServerEvent(msg.m_strName, msg.m_nIcon, LoadWireString(IDS_SIGNED_IN));
+        if (pJoined && pJoined->Record()) {
+            ShowPeerEvent(PeerEvent(SPeerEvent::EKind::Info, *pJoined->Record()), msg.m_strName,
+                          msg.m_nIcon, LoadWireString(IDS_SIGNED_IN));
+        } else {
+            ShowServerEvent(msg.m_strName, msg.m_nIcon, LoadWireString(IDS_SIGNED_IN));
+        }
     });
 }
 
@@ -279,10 +332,11 @@ void CServerSocket::SignOut(const CComData& msg, CClientSocket* pSocket)
 {
     if (msg.m_strName != RegisteredName(pSocket))
         return;
+    const SPeerEvent peer = PeerEvent(SPeerEvent::EKind::Info, *pSocket->Record());
     RemoveClient(pSocket);
     RefreshUsers();
     SendUserLeft(msg.m_strName);
-    ShowServerEvent(msg.m_strName, msg.m_nIcon, LoadWireString(IDS_SIGNED_OUT));
+    ShowPeerEvent(peer, msg.m_strName, msg.m_nIcon, LoadWireString(IDS_SIGNED_OUT));
 }
 
 void CServerSocket::Chat(const CComData& msg, CClientSocket* pSocket)
@@ -360,7 +414,8 @@ void CServerSocket::KickClient(const QByteArray& strName)
     std::unique_ptr<CClientRecord> pRecord = Unlink(pSocket);
     pSocket->SendData(ServerMessage(COM_CLOSED, -1, LoadWireString(IDS_CLOSED_BY_SERVER)));
     pSocket->Close();
-    ShowServerEvent(ServerName(), -1, NameColon(pRecord->m_strName, IDS_CLOSED_BY_SERVER));
+    ShowPeerEvent(PeerEvent(SPeerEvent::EKind::Info, *pRecord), ServerName(), -1,
+                  NameColon(pRecord->m_strName, IDS_CLOSED_BY_SERVER));
     pRecord.reset();
     RefreshUsers();
     SendUserLeft(strName);
@@ -409,7 +464,8 @@ void CServerSocket::CloseAll()
     for (auto& pRecord : lstClients) {
         pRecord->Socket()->SendSpan(span);
         pRecord->Socket()->Close();
-        ShowServerEvent(ServerName(), -1, NameColon(pRecord->m_strName, IDS_CLOSED_BY_SERVER));
+        ShowPeerEvent(PeerEvent(SPeerEvent::EKind::Info, *pRecord), ServerName(), -1,
+                      NameColon(pRecord->m_strName, IDS_CLOSED_BY_SERVER));
         pRecord.reset();
     }
 }
@@ -433,22 +489,26 @@ void CServerSocket::DropClient(CClientSocket* pSocket, EDrop eReason)
     }
     const QByteArray strName = pSocket->Record()->m_strName;
     const int nIcon = pSocket->Record()->m_nIcon;
+    SPeerEvent peer = PeerEvent(SPeerEvent::EKind::Dropped, *pSocket->Record());
+    const auto showDrop = [&](const QByteArray& strText) {
+        ShowPeerEvent(peer, ServerName(), -1, strText);
+    };
     switch (eReason) {
     case EDrop::Violation:
-        ShowServerEvent(ServerName(), -1, NameColon(strName, IDS_INVALID_MESSAGE));
+        showDrop(NameColon(strName, IDS_INVALID_MESSAGE));
         break;
     case EDrop::Truncated:
-        ShowServerEvent(ServerName(), -1, strName + ": " + kEndOfFileText);
+        showDrop(strName + ": " + kEndOfFileText);
         break;
     case EDrop::SlowReader:
         pSocket->DiscardOutput();
-        ShowServerEvent(ServerName(), -1, NameColon(strName, IDS_CLOSED_BY_SERVER));
+        showDrop(NameColon(strName, IDS_CLOSED_BY_SERVER));
         break;
     case EDrop::SignInTimeout:
-        ShowServerEvent(ServerName(), -1, NameColon(strName, IDS_SIGNIN_TIMEOUT));
+        showDrop(NameColon(strName, IDS_SIGNIN_TIMEOUT));
         break;
     case EDrop::IncompleteTimeout:
-        ShowServerEvent(ServerName(), -1, NameColon(strName, IDS_INCOMPLETE_TIMEOUT));
+        showDrop(NameColon(strName, IDS_INCOMPLETE_TIMEOUT));
         break;
     case EDrop::PeerClosed:
         break;
@@ -457,8 +517,14 @@ void CServerSocket::DropClient(CClientSocket* pSocket, EDrop eReason)
     if (!strName.isEmpty())
         SendUserLeft(strName);
     RefreshUsers();
-    if (!strName.isEmpty() && (eReason == EDrop::PeerClosed || eReason == EDrop::Truncated))
-        ShowServerEvent(strName, nIcon, LoadWireString(IDS_CLOSED_BY_CLIENT));
+    if (eReason == EDrop::PeerClosed || eReason == EDrop::Truncated) {
+        if (!strName.isEmpty()) {
+            ShowPeerEvent(peer, strName, nIcon, LoadWireString(IDS_CLOSED_BY_CLIENT));
+        } else if (eReason == EDrop::PeerClosed) {
+            peer.m_eKind = SPeerEvent::EKind::Ended;
+            ShowPeerEvent(peer, ServerName(), -1, {});
+        }
+    }
 }
 
 void CServerSocket::OnDrop(CClientSocket& socket, EDrop eReason)
@@ -571,6 +637,13 @@ void CServerSocket::ShowServerEvent(const QByteArray& strName, int nIcon, const 
 {
     if (m_pRoutes)
         m_pRoutes->ShowServerEvent(Now(), strName, nIcon, strText);
+}
+
+void CServerSocket::ShowPeerEvent(const SPeerEvent& peer, const QByteArray& strName, int nIcon,
+                                  const QByteArray& strText)
+{
+    if (m_pRoutes)
+        m_pRoutes->ShowPeerEvent(Now(), peer, strName, nIcon, strText);
 }
 
 UserSnapshots CServerSocket::Users() const

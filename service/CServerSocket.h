@@ -6,6 +6,7 @@
 #include "service/CSocketPoller.h"
 #include "service/CTurnScheduler.h"
 #include "service/IConnectionOwner.h"
+#include "service/IServiceRoutes.h"
 #include "service/SServiceLimits.h"
 #include "service/SUserSnapshot.h"
 
@@ -32,7 +33,13 @@ public:
                            CClosingConnections* pClosing = nullptr);
     ~CServerSocket() override;
 
-    bool StartListening(quint16 nPort, int nMaxClients);
+    // Listens on the addresses, or every IPv4 interface when none are given; false when any of
+    // them fails (ListenError names it).
+    bool StartListening(quint16 nPort, int nMaxClients, const QList<QHostAddress>& lstListen = {});
+    QString ListenError() const { return m_strListenError; }
+    // Where it listens, as "ADDR:PORT" ("[ADDR]:PORT" for IPv6).
+    QStringList Endpoints() const;
+    static QString Endpoint(const QString& strAddress, int nPort);
     int GetClientCount() const { return static_cast<int>(m_lstClients.size()); }
     int GetMessageCount() const { return m_nMessageCount; }
     // The registry, or null when it is empty.
@@ -84,7 +91,7 @@ private:
 
     void AcceptClient(qintptr nDescriptor);
     // Accepts what is waiting; when that fails for lack of descriptors, rests a moment.
-    void OnAcceptReady();
+    void OnAcceptReady(int fd);
     void Dispatch(CClientSocket* pSocket, const CComData& msg);
     bool IsNameTaken(const CComData& msg, const CClientSocket* pSocket) const;
     // Records a sign-in of the entry; false when it passes the entry's rate bound.
@@ -112,9 +119,15 @@ private:
     const QByteArray& RegisteredName(const CClientSocket* pSocket) const;
     void AddHistory(CClientRecord& record, std::time_t tTime, const QByteArray& strText);
     void ShowServerEvent(const QByteArray& strName, int nIcon, const QByteArray& strText);
+    // A server-log line about one connection, with the peer's address and port.
+    void ShowPeerEvent(const SPeerEvent& peer, const QByteArray& strName, int nIcon,
+                       const QByteArray& strText);
     void RefreshUsers();
 
     IServiceRoutes* m_pRoutes;
+    // Listeners for the second and further addresses; this object listens on the first.
+    std::vector<std::unique_ptr<QTcpServer>> m_vecExtraListeners;
+    QString m_strListenError;
     SServiceLimits m_limits;
     CClosingConnections* m_pClosing;
     int m_nMaxClients = -1;
@@ -126,7 +139,7 @@ private:
 
     SocketPollerPtr m_pPoller;
 
-    QSocketNotifier* m_pAcceptNotifier = nullptr;
+    std::vector<QSocketNotifier*> m_vecAcceptNotifiers; // one per listening socket
     QTimer m_timerAcceptRetry;
     bool m_bAcceptFailed = false; // logged once until an accept succeeds again
 };

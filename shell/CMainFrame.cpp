@@ -419,7 +419,9 @@ void CMainFrame::OnStartServer()
     ClearLogs();
     // A port that cannot be listened on logs the stopped line and leaves the server stopped.
     if (m_pServer->Start(static_cast<int>(nPort), m_pParameters->GetMaxClients(),
-                         CChatService::MakeLimits(m_settings)) == CChatService::EStart::Started)
+                         CChatService::MakeLimits(m_settings),
+                         CChatService::ListenAddresses(m_settings)) ==
+        CChatService::EStart::Started)
         m_pParameters->SetBusy(true);
     UpdateCommandStates();
 }

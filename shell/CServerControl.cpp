@@ -11,11 +11,13 @@ CServerControl::~CServerControl()
     Shutdown();
 }
 
-CChatService::EStart CServerControl::Start(int nPort, int nMaxClients, SServiceLimits limits)
+CChatService::EStart CServerControl::Start(int nPort, int nMaxClients, SServiceLimits limits,
+                                           const QList<QHostAddress>& lstListen)
 {
     CChatService::EStart eResult = CChatService::EStart::ListenFailed;
-    m_thread.Call(
-        [&](CChatService& service) { eResult = service.Start(nPort, nMaxClients, limits); });
+    m_thread.Call([&](CChatService& service) {
+        eResult = service.Start(nPort, nMaxClients, limits, lstListen);
+    });
     m_bRunning = eResult == CChatService::EStart::Started;
     DeliverReports();
     return eResult;

@@ -20,7 +20,8 @@ public:
     explicit CServerControl(IServiceRoutes* pWindowRoutes);
     ~CServerControl();
 
-    CChatService::EStart Start(int nPort, int nMaxClients, SServiceLimits limits);
+    CChatService::EStart Start(int nPort, int nMaxClients, SServiceLimits limits,
+                               const QList<QHostAddress>& lstListen = {});
     // Stops the server; every connection gets its closing message.
     void Stop();
     bool IsRunning() const { return m_bRunning; }

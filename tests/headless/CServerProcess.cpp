@@ -4,9 +4,10 @@
 
 namespace {
 
-// Every log line: the time in the English pattern, the log, the source and the text.
-const QRegularExpression
-    kLogLine(QStringLiteral(R"(^\d\d/\d\d/\d{4} \d\d:\d\d:\d\d (\[(server|clients)\] .*)$)"));
+// Every log line: the ISO 8601 time with its UTC offset, the log, the source and the text, and
+// last, after a tab, the peer of a line about one connection.
+const QRegularExpression kLogLine(QStringLiteral(
+    R"(^(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d) (\[(?:server|clients)\] .*?)(?:\t\[peer ([^ \]]+|\[[^ \]]+\]:\d+)\])?$)"));
 
 } // namespace
 
@@ -18,7 +19,8 @@ CServerProcess::CServerProcess(const QByteArray& strSettings)
 
 void CServerProcess::Start(const QStringList& args)
 {
-    CChildProcess::Start(QStringLiteral(VELINTO_SERVER_BINARY), args);
+    CChildProcess::Start(
+        m_bShell ? QStringLiteral("/bin/sh") : QStringLiteral(VELINTO_SERVER_BINARY), args);
 }
 
 bool CServerProcess::Finish()
@@ -28,13 +30,24 @@ bool CServerProcess::Finish()
     return nExit.has_value();
 }
 
+QList<CServerProcess::SEntry> CServerProcess::Entries() const
+{
+    QList<SEntry> entries;
+    for (const QString& strLine : Output().split(u'\n', Qt::SkipEmptyParts)) {
+        const QRegularExpressionMatch match = kLogLine.match(strLine);
+        if (match.hasMatch())
+            entries.push_back({match.captured(1), match.captured(2), match.captured(3)});
+        else
+            entries.push_back({{}, QStringLiteral("<no time> ") + strLine, {}});
+    }
+    return entries;
+}
+
 QStringList CServerProcess::Lines() const
 {
     QStringList lines;
-    for (const QString& strLine : Output().split(u'\n', Qt::SkipEmptyParts)) {
-        const QRegularExpressionMatch match = kLogLine.match(strLine);
-        lines << (match.hasMatch() ? match.captured(1) : QStringLiteral("<no time> ") + strLine);
-    }
+    for (const SEntry& entry : Entries())
+        lines << entry.m_strLine;
     return lines;
 }
 

@@ -3,27 +3,40 @@
 #include "tests/support/CChildProcess.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 // The velinto-server program run as a child process (the shared harness), with what the
-// headless tests read from it: the log lines without their time stamps.
+// headless tests read from it: the log lines taken apart into time stamp, line and peer.
 class CServerProcess : public CChildProcess
 {
 public:
     explicit CServerProcess(const QByteArray& strSettings = {});
 
+    // With a shell, Start runs /bin/sh with the arguments (the program is "$0" there).
+    void SetShell(bool bShell) { m_bShell = bShell; }
     void Start(const QStringList& args);
     // Runs to the end; false when it did not end in time or crashed.
     bool Finish();
     int ExitCode() const { return m_nExitCode; }
 
-    // The log lines so far without their time stamps; a line without one is kept whole, marked
-    // "<no time> ", so that a comparison shows it.
+    // One log line taken apart: its time stamp, the line without time and peer, the peer
+    // ("127.0.0.1:50312", "[::1]:50312", empty when it names none).
+    struct SEntry
+    {
+        QString m_strTime;
+        QString m_strLine;
+        QString m_strPeer;
+    };
+    QList<SEntry> Entries() const;
+    // The log lines so far without their time stamps and peers; a line without a time stamp is
+    // kept whole, marked "<no time> ", so that a comparison shows it.
     QStringList Lines() const;
     bool WaitForLine(const QString& strLine);
     bool WaitForStderr(const QByteArray& strText);
 
 private:
     int m_nExitCode = -1;
+    bool m_bShell = false;
 };

@@ -31,9 +31,18 @@ QString Started(quint16 nPort)
     return QStringLiteral("[server] Server: Server started and online on port %1!").arg(nPort);
 }
 const QString kStopped = QStringLiteral("[server] Server: Server shutdown and offline!");
+const QString kAccepted = QStringLiteral("[server] Server: Connection accepted.");
+
+// The start line that names where the server listens, its limit and its settings.
+QString Listening(CServerProcess& server, const QString& strEndpoints, const QString& strLimit)
+{
+    return QStringLiteral("[server] Server: Listening on %1; client limit %2; settings %3")
+        .arg(strEndpoints, strLimit, server.SettingsFile());
+}
 
 const QByteArray kSeeHelp = "(see velinto-server --help)";
-const QByteArray kRangeMessage = "Invalid port number.\nValid range is between 1500 and 65000.";
+const QByteArray kRangeMessage =
+    "velinto-server: Invalid port number. Valid range is between 1500 and 65000.\n";
 
 struct SArgumentCase
 {
@@ -121,7 +130,12 @@ TEST(CHeadlessTest, PortInUseEndsWithOfflineLine)
     ASSERT_TRUE(server.Finish());
     EXPECT_EQ(server.ExitCode(), 1);
     EXPECT_EQ(server.Lines(), QStringList{kStopped});
-    EXPECT_FALSE(server.Stderr().trimmed().isEmpty());
+    // One line naming the program, the address and port, and the cause.
+    EXPECT_EQ(server.Stderr(),
+              QStringLiteral("velinto-server: cannot listen on 0.0.0.0:%1: The bound address is "
+                             "already in use\n")
+                  .arg(holder.serverPort())
+                  .toUtf8());
 }
 
 class CSignalTest : public ::testing::TestWithParam<int>
@@ -145,12 +159,14 @@ TEST_P(CSignalTest, SignalStopsTheServer)
     alice.Send(CComData(COM_SIGNIN, "Alice", 1, {}));
     EXPECT_EQ(alice.Next(kProcessTimeoutMs),
               FromServer(COM_CHAT, -1, "Welcome Alice. Session started!"));
-    // A line break in a peer's text cannot forge a log line.
-    alice.Send(CComData(COM_CHAT, "Alice", 1, "hello\n01/01/2020 00:00:00 [server] Server: x"));
+    // A line break or a tab in a peer's text cannot forge a log line or a peer field.
+    alice.Send(CComData(COM_CHAT, "Alice", 1,
+                        "hello\n2020-01-01T00:00:00+00:00 [server] Server: x\t[peer 6.6.6.6:6]"));
     ASSERT_TRUE(
-        server.WaitForLine(QStringLiteral("[clients] Alice: hello 01/01/2020 00:00:00 [server] "
-                                          "Server: x")));
+        server.WaitForLine(QStringLiteral("[clients] Alice: hello 2020-01-01T00:00:00+00:00 "
+                                          "[server] Server: x [peer 6.6.6.6:6]")));
 
+    const QString strAlice = QStringLiteral("127.0.0.1:%1").arg(alice.LocalPort());
     server.Signal(GetParam());
     EXPECT_EQ(alice.Next(kProcessTimeoutMs),
               FromServer(COM_CLOSED, -1, "Connection closed by server."));
@@ -159,9 +175,18 @@ TEST_P(CSignalTest, SignalStopsTheServer)
     ASSERT_TRUE(server.Finish());
     EXPECT_EQ(server.ExitCode(), 0);
     EXPECT_EQ(server.Lines(),
-              (QStringList{Started(nPort), "[server] Alice: Connected to server. (Sign in)",
-                           "[clients] Alice: hello 01/01/2020 00:00:00 [server] Server: x",
+              (QStringList{Started(nPort),
+                           Listening(server, QStringLiteral("0.0.0.0:%1").arg(nPort), "none"),
+                           kAccepted, "[server] Alice: Connected to server. (Sign in)",
+                           "[clients] Alice: hello 2020-01-01T00:00:00+00:00 [server] Server: x "
+                           "[peer 6.6.6.6:6]",
                            kStopped, "[server] Server: Alice: Connection closed by server."}));
+    // Every line about Alice's connection names it; the chat line names none.
+    QStringList peers;
+    for (const CServerProcess::SEntry& entry : server.Entries())
+        peers << entry.m_strPeer;
+    EXPECT_EQ(peers.join(u'|').toStdString(),
+              QStringList({{}, {}, strAlice, strAlice, {}, {}, strAlice}).join(u'|').toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, CSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
@@ -201,9 +226,14 @@ TEST_P(CSettingsTest, SavedPortAndLimit)
     CTestClient first(nPort);
     EXPECT_EQ(first.Next(kProcessTimeoutMs), greeting);
     CTestClient second(nPort);
-    QStringList expected{Started(nPort)};
+    QStringList expected{
+        Started(nPort),
+        Listening(server, QStringLiteral("0.0.0.0:%1").arg(nPort),
+                  GetParam().m_bLimitFromArguments ? QStringLiteral("none") : QStringLiteral("1")),
+        kAccepted};
     if (GetParam().m_bLimitFromArguments) {
         EXPECT_EQ(second.Next(kProcessTimeoutMs), greeting);
+        expected << kAccepted;
     } else {
         EXPECT_EQ(
             second.Next(kProcessTimeoutMs),
@@ -250,7 +280,10 @@ TEST_P(CBoundaryPortTest, EndsOfTheRangeAreAccepted)
     server.Signal(SIGTERM);
     ASSERT_TRUE(server.Finish());
     EXPECT_EQ(server.ExitCode(), 0);
-    EXPECT_EQ(server.Lines(), (QStringList{Started(nPort), kStopped}));
+    EXPECT_EQ(server.Lines(),
+              (QStringList{Started(nPort),
+                           Listening(server, QStringLiteral("0.0.0.0:%1").arg(nPort), "none"),
+                           kStopped}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, CBoundaryPortTest, ::testing::Values(1500, 65000));

@@ -66,10 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "2026-01-15T12:00:00+00:00 [server] Server: Server started\n"},
         SLineCase{"PeerIPv4", false, EPriority::Info, "server", "Alice", "Connected",
                   QStringLiteral("127.0.0.1:50312"),
-                  "2026-01-15T12:00:00+00:00 [server] Alice: Connected [peer 127.0.0.1:50312]\n"},
+                  "2026-01-15T12:00:00+00:00 [server] Alice: Connected\t[peer 127.0.0.1:50312]\n"},
         SLineCase{"PeerIPv6", false, EPriority::Info, "server", "Alice", "Connected",
                   QStringLiteral("[::1]:50312"),
-                  "2026-01-15T12:00:00+00:00 [server] Alice: Connected [peer [::1]:50312]\n"},
+                  "2026-01-15T12:00:00+00:00 [server] Alice: Connected\t[peer [::1]:50312]\n"},
         // Line breaks, escapes, tabs and DEL cannot forge lines or steer a terminal.
         SLineCase{"ControlC0AndDel",
                   false,
@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<6>[server] Server: Server started\n"},
         SLineCase{"JournalWarning", true, EPriority::Warning, "server", "Server",
                   "Alice: Invalid message, connection closed.", QStringLiteral("10.0.0.7:4242"),
-                  "<4>[server] Server: Alice: Invalid message, connection closed. [peer "
+                  "<4>[server] Server: Alice: Invalid message, connection closed.\t[peer "
                   "10.0.0.7:4242]\n"},
         SLineCase{"JournalError",
                   true,
@@ -151,7 +151,7 @@ TEST_P(CLogLengthTest, BoundsTheLine)
     const QByteArray line =
         format.Line(kNoonUtc, EPriority::Info, "clients", "Bob", strText, strPeer);
     const QByteArray whole = "<6>[clients] Bob: " + QString::fromLatin1(strText).toUtf8() +
-                             (row.m_bPeer ? " [peer [::1]:1500]" : "") + '\n';
+                             (row.m_bPeer ? "\t[peer [::1]:1500]" : "") + '\n';
     const qsizetype nWhole = whole.size() - 1; // without the line end
     if (nWhole <= CLogFormat::kMaxLineBytes) {
         EXPECT_EQ(line, whole);
@@ -160,11 +160,12 @@ TEST_P(CLogLengthTest, BoundsTheLine)
     EXPECT_LE(line.size() - 1, CLogFormat::kMaxLineBytes);
     EXPECT_TRUE(line.endsWith('\n'));
     EXPECT_EQ(line.count('\n'), 1);
+    EXPECT_EQ(line.count('\t'), row.m_bPeer ? 1 : 0);
     EXPECT_TRUE(line.startsWith("<6>[clients] Bob: "));
     const QByteArray strNote = "... [line cut: " + QByteArray::number(nWhole) + " bytes]";
     EXPECT_TRUE(line.contains(strNote)) << line.right(80).toStdString();
     if (row.m_bPeer) {
-        EXPECT_TRUE(line.endsWith(strNote + " [peer [::1]:1500]\n"))
+        EXPECT_TRUE(line.endsWith(strNote + "\t[peer [::1]:1500]\n"))
             << line.right(80).toStdString();
     }
     // Still valid UTF-8: no character was split.

@@ -30,9 +30,9 @@ std::vector<CTestClient*>& LiveClients()
 
 } // namespace
 
-CTestClient::CTestClient(quint16 nPort, int nReceiveBuffer)
+CTestClient::CTestClient(quint16 nPort, int nReceiveBuffer, bool bIPv6)
 {
-    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    m_fd = ::socket(bIPv6 ? AF_INET6 : AF_INET, SOCK_STREAM, 0);
     if (m_fd < 0)
         return;
     if (nReceiveBuffer > 0)
@@ -42,12 +42,23 @@ CTestClient::CTestClient(quint16 nPort, int nReceiveBuffer)
     ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &nOne, sizeof nOne);
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
 
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(nPort);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_storage storage{};
+    socklen_t nLength = 0;
+    if (bIPv6) {
+        auto* pAddr = reinterpret_cast<sockaddr_in6*>(&storage);
+        pAddr->sin6_family = AF_INET6;
+        pAddr->sin6_port = htons(nPort);
+        pAddr->sin6_addr = in6addr_loopback;
+        nLength = sizeof(sockaddr_in6);
+    } else {
+        auto* pAddr = reinterpret_cast<sockaddr_in*>(&storage);
+        pAddr->sin_family = AF_INET;
+        pAddr->sin_port = htons(nPort);
+        pAddr->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        nLength = sizeof(sockaddr_in);
+    }
     LiveClients().push_back(this);
-    if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
+    if (::connect(m_fd, reinterpret_cast<const sockaddr*>(&storage), nLength) == 0) {
         m_bConnected = true;
         return;
     }
@@ -73,11 +84,13 @@ CTestClient::~CTestClient()
 
 quint16 CTestClient::LocalPort() const
 {
-    sockaddr_in addr{};
+    sockaddr_storage addr{};
     socklen_t len = sizeof addr;
     if (::getsockname(m_fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
         return 0;
-    return ntohs(addr.sin_port);
+    if (addr.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6*>(&addr)->sin6_port);
+    return ntohs(reinterpret_cast<const sockaddr_in*>(&addr)->sin_port);
 }
 
 void CTestClient::SendRaw(const QByteArray& bytes)

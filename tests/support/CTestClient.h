@@ -19,9 +19,9 @@ class CTestClient
 public:
     static constexpr int kDefaultTimeoutMs = 5000;
 
-    // Connects to 127.0.0.1:nPort. A positive nReceiveBuffer shrinks SO_RCVBUF before the
-    // connection is made.
-    explicit CTestClient(quint16 nPort, int nReceiveBuffer = 0);
+    // Connects to 127.0.0.1:nPort, or [::1]:nPort with bIPv6. A positive nReceiveBuffer
+    // shrinks SO_RCVBUF before the connection is made.
+    explicit CTestClient(quint16 nPort, int nReceiveBuffer = 0, bool bIPv6 = false);
     ~CTestClient();
     CTestClient(const CTestClient&) = delete;
     CTestClient& operator=(const CTestClient&) = delete;
