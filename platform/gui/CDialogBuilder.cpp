@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -177,7 +178,16 @@ CDialogBuilder::ControlMap CDialogBuilder::Build(QWidget* pTarget, const SDialog
             if (control.m_flags.testFlag(EControlFlag::Disabled))
                 pWidget->setEnabled(false);
         }
-        pWidget->setGeometry(units.ToPixels(rcUnits));
+        QRect rcPixels = units.ToPixels(rcUnits);
+        if (auto* pLine = qobject_cast<QFrame*>(pWidget);
+            pLine && control.m_eKind == EControlKind::EtchedLine) {
+            // An etched line is a dark and a light line side by side: two pixels across at least.
+            if (pLine->frameShape() == QFrame::VLine)
+                rcPixels.setWidth(std::max(rcPixels.width(), 2));
+            else
+                rcPixels.setHeight(std::max(rcPixels.height(), 2));
+        }
+        pWidget->setGeometry(rcPixels);
         if (control.m_eKind == EControlKind::GroupBox)
             pWidget->lower(); // a frame behind the controls it surrounds
         if (pPendingLabel && pWidget->focusPolicy() != Qt::NoFocus) {

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -293,3 +294,48 @@ TEST(DialogTemplate, ParsesAndRejects)
 }
 
 } // namespace
+
+// An etched line shows both its halves, the dark one and the light one, even where the
+// template makes it one dialog unit thin.
+TEST(DialogBuilder, EtchedLinesShowTheirDarkAndLightHalves)
+{
+    // Desktop fonts of several widths: the line's thickness in pixels follows the font.
+    const QFont fontApp = QApplication::font();
+    for (const char* pszFamily :
+         {"DejaVu Sans", "DejaVu Sans Mono", "Nimbus Sans Narrow", "Nimbus Roman", "URW Bookman"}) {
+        QApplication::setFont(QFont(QString::fromLatin1(pszFamily)));
+        for (const int nDialog : {103, 140}) {
+            SCOPED_TRACE(testing::Message() << pszFamily << " " << nDialog);
+            QWidget target;
+            ASSERT_TRUE(CDialogBuilder::Build(&target, nDialog, CResourceModule::Default()));
+            int nLines = 0;
+            for (QFrame* pFrame : target.findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
+                if (pFrame->frameShape() != QFrame::VLine && pFrame->frameShape() != QFrame::HLine)
+                    continue;
+                ++nLines;
+                const QImage image = pFrame->grab().toImage();
+                // Each half is a whole line along the frame: one column (or row) of its colour.
+                const bool bVertical = pFrame->frameShape() == QFrame::VLine;
+                const int nAcross = bVertical ? image.width() : image.height();
+                const int nAlong = bVertical ? image.height() : image.width();
+                const auto fnHasLine = [&](QPalette::ColorRole role) {
+                    const QRgb rgb = pFrame->palette().color(role).rgb();
+                    for (int a = 0; a < nAcross; ++a) {
+                        int nSame = 0;
+                        for (int b = 0; b < nAlong; ++b)
+                            nSame += image.pixel(bVertical ? a : b, bVertical ? b : a) == rgb;
+                        if (2 * nSame >= nAlong)
+                            return true;
+                    }
+                    return false;
+                };
+                const bool bDark = fnHasLine(QPalette::Dark);
+                const bool bLight = fnHasLine(QPalette::Light);
+                EXPECT_TRUE(bDark) << pFrame->width() << "x" << pFrame->height();
+                EXPECT_TRUE(bLight) << pFrame->width() << "x" << pFrame->height();
+            }
+            EXPECT_GT(nLines, 0);
+        }
+    }
+    QApplication::setFont(fontApp);
+}
