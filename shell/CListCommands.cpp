@@ -1,9 +1,19 @@
 #include "shell/CListCommands.h"
 
 #include "platform/CodePage.h"
-#include "views/CClientMessagesView.h"
 
 #include <QAbstractItemView>
+
+void CListCommands::SetHistoryView(QAbstractItemView* pHistory, HistorySubjectFn fnSubject)
+{
+    m_pHistory = pHistory;
+    m_fnHistorySubject = std::move(fnSubject);
+}
+
+CListCommands::SHistorySubject CListCommands::HistorySubject() const
+{
+    return m_fnHistorySubject ? m_fnHistorySubject() : SHistorySubject{};
+}
 
 void CListCommands::AddView(QAbstractItemView* pView, CListExport::FileLayout fnLayout)
 {
@@ -33,14 +43,14 @@ void CListCommands::SaveAs(QAbstractItemView* pView, QWidget* pDialogParent)
         return;
     if (pView == m_pHistory) {
         // The history is empty for export while no user is picked.
-        const QByteArray strUser = m_pHistory->SelectedUserName();
-        const QString strDetails = m_pHistory->UserDetailsText();
+        const SHistorySubject subject = HistorySubject();
         pState->m_export.SaveAs(
             *pSource,
             [&](const IListSource& source) {
-                return CListExport::HistoryFile(source, CodePage::ToUnicode(strUser), strDetails);
+                return CListExport::HistoryFile(source, CodePage::ToUnicode(subject.m_strUser),
+                                                subject.m_strDetails);
             },
-            strUser.isEmpty(), pDialogParent);
+            subject.m_strUser.isEmpty(), pDialogParent);
         return;
     }
     pState->m_export.SaveAs(*pSource, pState->m_fnLayout, false, pDialogParent);
@@ -55,8 +65,9 @@ void CListCommands::Print(QAbstractItemView* pView, QPrinter& printer, QWidget* 
     CListPrinter::TitleFn fnTitle;
     if (pView == m_pHistory) {
         fnTitle = [this] {
-            return CListPrinter::HistoryPageTitle(
-                CodePage::ToUnicode(m_pHistory->SelectedUserName()), m_pHistory->UserDetailsText());
+            const SHistorySubject subject = HistorySubject();
+            return CListPrinter::HistoryPageTitle(CodePage::ToUnicode(subject.m_strUser),
+                                                  subject.m_strDetails);
         };
     }
     pState->m_printer.Print(printer, *pSource, *pView, fnTitle, pDialogParent);

@@ -5,7 +5,8 @@
 
 #include <QHash>
 
-class CClientMessagesView;
+#include <functional>
+
 class QAbstractItemView;
 class QPrinter;
 
@@ -17,14 +18,26 @@ class CListCommands
 public:
     void SaveAs(QAbstractItemView* pView, QWidget* pDialogParent);
     void Print(QAbstractItemView* pView, QPrinter& printer, QWidget* pDialogParent);
+    // The user a history is about: the screen name (Windows-1252, empty while nobody is
+    // picked) and the details view's summary line.
+    struct SHistorySubject
+    {
+        QByteArray m_strUser;
+        QString m_strDetails;
+    };
+    using HistorySubjectFn = std::function<SHistorySubject()>;
+
     // Registers a view with its file layout; the history view also needs SetHistoryView.
     void AddView(QAbstractItemView* pView, CListExport::FileLayout fnLayout);
-    void SetHistoryView(CClientMessagesView* pHistory) { m_pHistory = pHistory; }
+    // The history view, and where its export and printing learn whom it shows.
+    void SetHistoryView(QAbstractItemView* pHistory, HistorySubjectFn fnSubject);
 
     CListExport* Export(QAbstractItemView* pView);
     CListPrinter* Printer(QAbstractItemView* pView);
 
 private:
+    SHistorySubject HistorySubject() const;
+
     struct SViewState
     {
         CListExport::FileLayout m_fnLayout;
@@ -33,5 +46,6 @@ private:
     };
     QHash<QAbstractItemView*, SViewState*> m_mapViews;
     std::vector<std::unique_ptr<SViewState>> m_vecStates;
-    CClientMessagesView* m_pHistory = nullptr;
+    QAbstractItemView* m_pHistory = nullptr;
+    HistorySubjectFn m_fnHistorySubject;
 };

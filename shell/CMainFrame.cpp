@@ -51,7 +51,8 @@ CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
       m_pServer(std::make_unique<CServerControl>(this)), m_pPrinter(std::make_unique<QPrinter>())
 {
     m_bOnTop = m_settings.GetInt(Setting::OnTop) != 0;
-    m_nLanguage = m_settings.GetInt(Setting::Language) != 0 ? 1 : 0;
+    m_eLanguage =
+        m_settings.GetInt(Setting::Language) != 0 ? ELanguage::English : ELanguage::French;
     setWindowTitle(CResourceModule::Default().String(IDS_APP_NAME));
     setWindowIcon(Icon(IDR_MAINFRAME));
     setMinimumSize(600, 400);
@@ -74,7 +75,7 @@ CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
     // The default size first, so that a first run centres the window at its real size.
     resize(760, 540);
     CWindowPlacement::Restore(this, m_settings.GetBinary(Setting::WindowPos));
-    SetLanguage(m_nLanguage != 0, true);
+    ChooseLanguage(m_eLanguage);
     restoreState(m_settings.GetBinary(Setting::BarState));
     // The main window's state covers the tool bars only; the status bar's visibility is kept
     // beside it.
@@ -82,7 +83,7 @@ CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
         statusBar()->hide();
 
     SetTrayIcon(Icon(IDR_MAINFRAME));
-    // Also when a saved French could not be loaded and SetLanguage stopped before the tray.
+    // Also when a saved French could not be loaded and the tray was not rebuilt.
     SetTrayTip(LoadString(IDS_APP_NAME));
     CMenuBuilder(*m_pCommands, CResourceModule::Current())
         .BuildPopup(TrayMenu(), IDR_TRAY_MENU, IDR_MENU_IMAGES);
@@ -142,7 +143,11 @@ void CMainFrame::BuildLayout()
     m_listCommands.AddView(m_pServerComView, CListExport::LogFile);
     m_listCommands.AddView(m_pClientsListView, CListExport::UsersFile);
     m_listCommands.AddView(m_pClientMessagesView, {});
-    m_listCommands.SetHistoryView(m_pClientMessagesView);
+    // The history names the user picked in the list, with the details view's summary.
+    m_listCommands.SetHistoryView(m_pClientMessagesView, [this] {
+        return CListCommands::SHistorySubject{m_pClientsListView->GetSelectedUserName(),
+                                              m_pClientInfosView->GetUserDetailsText()};
+    });
     // The Client's tab's active view is the one the operator last worked in.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* pNow) {
         for (QWidget* p = pNow; p; p = p->parentWidget()) {
@@ -154,7 +159,6 @@ void CMainFrame::BuildLayout()
     });
     // The read-only details view takes no focus, so a click is what makes it active.
     m_pClientInfosView->viewport()->installEventFilter(this);
-    m_pClientMessagesView->SetUsersView(m_pClientsListView);
     m_pClientsListView->m_fnAskMessage = []() -> std::optional<QString> {
         CSendMessageDlg dialog;
         if (dialog.exec() != QDialog::Accepted)
@@ -234,12 +238,10 @@ void CMainFrame::OnCommand(int nCommandId)
         SetOnTop(!m_bOnTop);
         break;
     case ID_LANGUAGE_ENGLISH:
-        m_nLanguage = 1;
-        SetLanguage(true, true);
+        ChooseLanguage(ELanguage::English);
         break;
     case ID_LANGUAGE_FRENCH:
-        m_nLanguage = 0;
-        SetLanguage(false, true);
+        ChooseLanguage(ELanguage::French);
         break;
     case ID_TRAY_SHOW:
         RestoreFromTray();
@@ -270,7 +272,7 @@ void CMainFrame::OnCommand(int nCommandId)
     case ID_WINDOW_SPLIT:
         // The bar of the splitter that holds the active view: the users list's is the outer
         // one, the details' and the history's the inner one.
-        if (m_pMainTabs->currentIndex() == 1)
+        if (m_pMainTabs->currentIndex() == ClientsTab)
             CSplitterTracker::Track(qobject_cast<QSplitter*>(m_pActiveClientsView->parentWidget()));
         break;
     case ID_NEXT_PANE:
@@ -299,10 +301,10 @@ void CMainFrame::UpdateCommandStates()
     m_pCommands->Action(ID_VIEW_TOOLBAR)->setChecked(m_pToolBar->isVisible());
     m_pCommands->Action(ID_VIEW_STATUS_BAR)->setChecked(statusBar()->isVisible());
     m_pCommands->Action(ID_ON_TOP)->setChecked(m_bOnTop);
-    m_pCommands->Action(ID_LANGUAGE_ENGLISH)->setChecked(m_nLanguage != 0);
-    m_pCommands->Action(ID_LANGUAGE_FRENCH)->setChecked(m_nLanguage == 0);
+    m_pCommands->Action(ID_LANGUAGE_ENGLISH)->setChecked(!IsFrench());
+    m_pCommands->Action(ID_LANGUAGE_FRENCH)->setChecked(IsFrench());
     m_pCommands->Action(ID_LANGUAGE_FRENCH)->setEnabled(LanguageModules::IsFrenchAvailable());
-    m_pCommands->Action(ID_WINDOW_SPLIT)->setEnabled(m_pMainTabs->currentIndex() == 1);
+    m_pCommands->Action(ID_WINDOW_SPLIT)->setEnabled(m_pMainTabs->currentIndex() == ClientsTab);
     const auto* pList = dynamic_cast<const IListSource*>(ActiveListView());
     const bool bHasRows = pList && pList->HasRows();
     m_pCommands->Action(ID_FILE_SAVE_AS)->setEnabled(bHasRows);
@@ -320,7 +322,7 @@ void CMainFrame::OnTimer()
 void CMainFrame::ActivatePane(int nStep)
 {
     // Only the Client's tab is split into panes.
-    if (m_pMainTabs->currentIndex() != 1)
+    if (m_pMainTabs->currentIndex() != ClientsTab)
         return;
     QAbstractItemView* arrPanes[] = {m_pClientsListView, m_pClientInfosView, m_pClientMessagesView};
     constexpr int nPanes = std::size(arrPanes);
@@ -333,7 +335,7 @@ void CMainFrame::ActivatePane(int nStep)
 
 QAbstractItemView* CMainFrame::ActiveListView() const
 {
-    if (m_pMainTabs->currentIndex() == 0)
+    if (m_pMainTabs->currentIndex() == ServerTab)
         return m_pServerTabs->currentWidget() == m_pServerComView
                    ? static_cast<QAbstractItemView*>(m_pServerComView)
                    : static_cast<QAbstractItemView*>(m_pClientsComView);
@@ -350,21 +352,28 @@ void CMainFrame::SetOnTop(bool bOnTop)
         show(); // changing the flag hides the window
 }
 
-void CMainFrame::SetLanguage(bool bEnglish, bool bPersist)
+void CMainFrame::ChooseLanguage(ELanguage eLanguage)
 {
-    if (bPersist)
-        m_settings.WriteInt(Setting::Language, bEnglish ? 1 : 0);
-    std::unique_ptr<CResourceModule> pFrench;
-    if (!bEnglish) {
-        pFrench = m_pFrench ? std::move(m_pFrench) : LanguageModules::LoadFrench();
-        if (!pFrench) {
-            m_fnShowError(LoadString(IDS_FRENCH_MISSING));
-            m_nLanguage = 1;
-            m_settings.WriteInt(Setting::Language, 1);
-            return;
-        }
+    if (!MakeCurrent(eLanguage)) {
+        m_fnShowError(LoadString(IDS_FRENCH_MISSING));
+        eLanguage = ELanguage::English;
+    } else {
+        RetitleViews();
     }
-    CResourceModule::SetCurrent(bEnglish ? &CResourceModule::Default() : pFrench.get());
+    m_eLanguage = eLanguage;
+    m_settings.WriteInt(Setting::Language, eLanguage == ELanguage::English ? 1 : 0);
+    UpdateCommandStates();
+}
+
+bool CMainFrame::MakeCurrent(ELanguage eLanguage)
+{
+    std::unique_ptr<CResourceModule> pFrench;
+    if (eLanguage == ELanguage::French) {
+        pFrench = m_pFrench ? std::move(m_pFrench) : LanguageModules::LoadFrench();
+        if (!pFrench)
+            return false;
+    }
+    CResourceModule::SetCurrent(pFrench ? pFrench.get() : &CResourceModule::Default());
     m_pFrench = std::move(pFrench); // English releases the French module here
     ReloadMenu();
     statusBar()->showMessage(LoadString(IDS_READY));
@@ -372,9 +381,7 @@ void CMainFrame::SetLanguage(bool bEnglish, bool bPersist)
     SetTrayTip(LoadString(IDS_APP_NAME));
     CMenuBuilder(*m_pCommands, CResourceModule::Current())
         .BuildPopup(TrayMenu(), IDR_TRAY_MENU, IDR_MENU_IMAGES);
-    if (bPersist)
-        RetitleViews();
-    UpdateCommandStates();
+    return true;
 }
 
 void CMainFrame::ReloadMenu()
@@ -391,10 +398,10 @@ void CMainFrame::ReloadMenu()
 
 void CMainFrame::RetitleViews()
 {
-    m_pMainTabs->setTabText(0, LoadString(IDS_SERVER_TAB));
-    m_pMainTabs->setTabText(1, LoadString(IDS_CLIENTS_TAB));
-    m_pServerTabs->setTabText(0, LoadString(IDS_CLIENTS_COM_TAB));
-    m_pServerTabs->setTabText(1, LoadString(IDS_SERVER_COM_TAB));
+    m_pMainTabs->setTabText(ServerTab, LoadString(IDS_SERVER_TAB));
+    m_pMainTabs->setTabText(ClientsTab, LoadString(IDS_CLIENTS_TAB));
+    m_pServerTabs->setTabText(ClientsComTab, LoadString(IDS_CLIENTS_COM_TAB));
+    m_pServerTabs->setTabText(ServerComTab, LoadString(IDS_SERVER_COM_TAB));
     m_pClientsComView->ReloadTitles();
     m_pServerComView->ReloadTitles();
     m_pClientsListView->ReloadTitles();
@@ -484,11 +491,6 @@ void CMainFrame::ClearUserViews()
     m_pClientMessagesView->DeleteAllItems();
 }
 
-QString CMainFrame::GetUserDetailsText() const
-{
-    return m_pClientInfosView->GetUserDetailsText();
-}
-
 const UserSnapshots* CMainFrame::GetClientList() const
 {
     if (!IsRunning())
@@ -526,7 +528,8 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
         return;
     }
     m_timerClock.stop();
-    SetLanguage(true, false);
+    // The saved choice stays; only the module goes.
+    MakeCurrent(ELanguage::English);
     m_settings.WriteBinary(Setting::WindowPos, ShownPlacement().ToBytes());
     m_settings.WriteBinary(Setting::BarState, saveState());
     m_settings.WriteInt(Setting::StatusBarVisible, statusBar()->isHidden() ? 0 : 1);

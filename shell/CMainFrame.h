@@ -33,6 +33,23 @@ class CMainFrame : public CMainTray, public IServiceRoutes, public IUserRoutes
 {
     Q_OBJECT
 public:
+    enum class ELanguage
+    {
+        English,
+        French
+    };
+    // The pages of the main tabs and of the Server tab's own tabs.
+    enum EMainTab
+    {
+        ServerTab = 0,
+        ClientsTab = 1
+    };
+    enum EServerTab
+    {
+        ClientsComTab = 0,
+        ServerComTab = 1
+    };
+
     explicit CMainFrame(CSettingsStore& settings, QWidget* pParent = nullptr);
     ~CMainFrame() override;
 
@@ -51,7 +68,6 @@ public:
     void ClearUserViews() override;
     void KickUser(const QByteArray& strName) override;
     void SendPrivateMessage(const QByteArray& strName, const QByteArray& strText) override;
-    QString GetUserDetailsText() const override;
 
     // Server control.
     void OnStartServer();
@@ -63,12 +79,10 @@ public:
     CServerControl& Server() const { return *m_pServer; }
 
     void ClearLogs();
-    // Makes English or French current and rebuilds what was built from the old language;
-    // with bPersist the choice is saved and the views are retitled.
-    void SetLanguage(bool bEnglish, bool bPersist);
-    void RetitleViews();
-    void ReloadMenu();
-    bool IsFrench() const { return m_nLanguage == 0; }
+    // The operator's choice of language: made current, saved, and every title rebuilt. A
+    // French module that cannot be loaded is reported and English stays.
+    void ChooseLanguage(ELanguage eLanguage);
+    bool IsFrench() const { return m_eLanguage == ELanguage::French; }
     CBannerBar* Banner() const { return m_pBannerBar; }
     CCommandSet& Commands() const { return *m_pCommands; }
     CParametersBar* ParametersBar() const { return m_pParameters; }
@@ -100,6 +114,11 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    // Makes the language's module current and rebuilds the menus, the tray and the window
+    // title from it; false (nothing changed) when French cannot be loaded.
+    bool MakeCurrent(ELanguage eLanguage);
+    void RetitleViews();
+    void ReloadMenu();
     void BuildLayout();
     void BuildBars();
     void BuildMenus();
@@ -118,8 +137,8 @@ private:
     QToolBar* m_pToolBar = nullptr;
     QToolBar* m_pBanner = nullptr;
     CBannerBar* m_pBannerBar = nullptr;
+    ELanguage m_eLanguage = ELanguage::English;
     std::unique_ptr<CResourceModule> m_pFrench; // registered while French is current
-    int m_nLanguage = 1;                        // nonzero = English
     CStatusPanes* m_pPanes = nullptr;
     QTabWidget* m_pMainTabs = nullptr;
     QTabWidget* m_pServerTabs = nullptr;

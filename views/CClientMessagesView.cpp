@@ -1,7 +1,6 @@
 #include "views/CClientMessagesView.h"
 
 #include "platform/ResourceIds.h"
-#include "views/CClientsListView.h"
 
 CClientMessagesView::CClientMessagesView(CSettingsStore& settings, const IconProvider& fnIcons,
                                          QWidget* pParent)
@@ -22,16 +21,6 @@ void CClientMessagesView::DeleteAllItems()
 {
     m_pModel->DeleteAllItems();
     viewport()->update();
-}
-
-QByteArray CClientMessagesView::SelectedUserName() const
-{
-    return m_pUsersView ? m_pUsersView->GetSelectedUserName() : QByteArray();
-}
-
-QString CClientMessagesView::UserDetailsText() const
-{
-    return m_pUsersView ? m_pUsersView->GetUserDetailsText() : QString();
 }
 
 QString CClientMessagesView::ColumnSample(int nColumn) const

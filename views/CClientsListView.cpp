@@ -71,11 +71,6 @@ int CClientsListView::SelectedRow() const
     return nRow;
 }
 
-QString CClientsListView::GetUserDetailsText() const
-{
-    return m_pRoutes ? m_pRoutes->GetUserDetailsText() : QString();
-}
-
 void CClientsListView::ShowSelectedUser()
 {
     if (m_pModel->rowCount() == 0 || !m_pRoutes)

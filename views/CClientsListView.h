@@ -33,8 +33,6 @@ public:
     QByteArray GetSelectedUserName() const;
     // The selected row, or -1.
     int SelectedRow() const;
-    // The details view's summary line, through the frame.
-    QString GetUserDetailsText() const;
     // Pushes the selected user's details and history to the two other views.
     void ShowSelectedUser();
     bool IsSortAscending() const { return m_bSortAscending; }

@@ -29,6 +29,4 @@ public:
     virtual void KickUser(const QByteArray& strName) = 0;
     // The operator's private message to one user; both texts in Windows-1252.
     virtual void SendPrivateMessage(const QByteArray& strName, const QByteArray& strText) = 0;
-    // The user details view's one-line summary.
-    virtual QString GetUserDetailsText() const = 0;
 };

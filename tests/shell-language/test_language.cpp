@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -461,6 +462,43 @@ TEST(LanguageModule, DamagedModuleIsNotOfferedNorLoaded)
         EXPECT_EQ(LanguageModules::IsFrenchAvailable(), c.m_bOffered);
         EXPECT_EQ(LanguageModules::LoadFrench(), nullptr);
     }
+}
+
+// The probe rereads the file only when its stamp moved; a rewrite that keeps the size and
+// puts the modification time back must still be seen.
+TEST(LanguageModule, RewrittenModuleIsProbedAgain)
+{
+    const CFrenchModuleAway away;
+    ASSERT_TRUE(away.IsAway());
+    const QString strPath = LanguageModules::FrenchModulePath();
+    const QDateTime tOld = QDateTime::currentDateTime().addSecs(-3600);
+    const auto Write = [&](const QByteArray& content) {
+        QFile file(strPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        file.write(content);
+        ASSERT_TRUE(file.flush()); // the time is set after the last write
+        ASSERT_TRUE(file.setFileTime(tOld, QFileDevice::FileModificationTime));
+    };
+    const struct
+    {
+        const char* m_pszName;
+        QByteArray m_content;
+        bool m_bOffered;
+    } arrSteps[] = {
+        {"resource", QByteArray("qres\0\0\0\3", 8), true},
+        {"same again", QByteArray("qres\0\0\0\3", 8), true},
+        {"same size, not a resource", QByteArray("qrez\0\0\0\3", 8), false},
+        {"resource again", QByteArray("qres\0\0\0\3", 8), true},
+    };
+    for (const auto& step : arrSteps) {
+        SCOPED_TRACE(step.m_pszName);
+        Write(step.m_content);
+        // Twice: the first probe may keep what it read, the second may answer from it.
+        EXPECT_EQ(LanguageModules::IsFrenchAvailable(), step.m_bOffered);
+        EXPECT_EQ(LanguageModules::IsFrenchAvailable(), step.m_bOffered);
+    }
+    QFile::remove(strPath);
+    EXPECT_FALSE(LanguageModules::IsFrenchAvailable());
 }
 
 TEST_F(Language, ColumnsAndPanesShowTheirWholeTextInEitherLanguage)

@@ -66,11 +66,6 @@ void CFakeRoutes::SendPrivateMessage(const QByteArray& strName, const QByteArray
     m_vecSent.emplace_back(strName, strText);
 }
 
-QString CFakeRoutes::GetUserDetailsText() const
-{
-    return m_pInfos ? m_pInfos->GetUserDetailsText() : QString();
-}
-
 SUserSnapshot& CFakeRoutes::AddUser(const QByteArray& strName, int nIcon, int nPort,
                                     QByteArrayList lstMessages)
 {

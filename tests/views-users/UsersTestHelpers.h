@@ -27,7 +27,6 @@ public:
     void ClearUserViews() override;
     void KickUser(const QByteArray& strName) override;
     void SendPrivateMessage(const QByteArray& strName, const QByteArray& strText) override;
-    QString GetUserDetailsText() const override;
 
     // Adds a registry entry; the address is "10.0.0.<port - 1000>".
     SUserSnapshot& AddUser(const QByteArray& strName, int nIcon = 0, int nPort = 1001,

@@ -115,13 +115,6 @@ TEST_F(ClientMessages, ClearEmptiesTheView)
     EXPECT_TRUE(view.RowTexts().isEmpty());
 }
 
-TEST_F(ClientMessages, WithoutAUsersListNoUserIsNamed)
-{
-    CClientMessagesView view(m_settings);
-    EXPECT_TRUE(view.SelectedUserName().isEmpty());
-    EXPECT_TRUE(view.UserDetailsText().isEmpty());
-}
-
 TEST_F(ClientMessages, ReloadTitlesTakesTheCurrentLanguageAndKeepsRows)
 {
     const std::unique_ptr<CResourceModule> pOther = CResourceModule::Load(

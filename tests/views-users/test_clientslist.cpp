@@ -411,7 +411,8 @@ TEST(ClientsTab, JoiningUserAboveTheSelectionIsShownInTheOtherViews)
     routes.m_pInfos = &infos;
     routes.m_pMessages = &messages;
     users.SetRoutes(&routes);
-    messages.SetUsersView(&users);
+    // Nobody picked yet: the history is about no one.
+    EXPECT_TRUE(users.GetSelectedUserName().isEmpty());
 
     routes.AddUser("alice", 0, 1001);
     routes.AddUser("carol", 2, 1003, {"03/15/2010 14:20:05;carol here"});
@@ -425,8 +426,8 @@ TEST(ClientsTab, JoiningUserAboveTheSelectionIsShownInTheOtherViews)
 
     routes.AddUser("bob", 1, 1002, {"03/15/2010 14:21:00;hi", "03/15/2010 14:21:05;"});
     users.RefreshUsers(routes.m_vecClients);
-    EXPECT_EQ(messages.SelectedUserName(), QByteArray("bob"));
-    EXPECT_EQ(messages.UserDetailsText(),
+    EXPECT_EQ(users.GetSelectedUserName(), QByteArray("bob"));
+    EXPECT_EQ(infos.GetUserDetailsText(),
               QStringLiteral("User IP:10.0.0.2, Port:1002, Total messages:2, "
                              "Session time:0 Days, 00:01:05"));
     EXPECT_EQ(messages.RowTexts(), (QList<QStringList>{{"03/15/2010 14:21:00", "hi"}}));
@@ -436,7 +437,7 @@ TEST(ClientsTab, JoiningUserAboveTheSelectionIsShownInTheOtherViews)
     users.RefreshUsers(routes.m_vecClients);
     EXPECT_FALSE(infos.HasRows());
     EXPECT_FALSE(messages.HasRows());
-    EXPECT_TRUE(messages.SelectedUserName().isEmpty());
+    EXPECT_TRUE(users.GetSelectedUserName().isEmpty());
 }
 
 } // namespace
