@@ -119,11 +119,17 @@ void CConsoleRunner::ShowPeerEvent(std::time_t tTime, const SPeerEvent& peer,
     case EKind::Dropped:
         ePriority = CLogFormat::EPriority::Warning;
         break;
+    case EKind::Error:
+        ePriority = CLogFormat::EPriority::Error;
+        break;
     case EKind::Info:
         break;
     }
-    WriteLine(ePriority, "server", tTime, strName, strLine,
-              CServerSocket::Endpoint(QString::fromLatin1(peer.m_strAddress), peer.m_nPort));
+    const QString strPeer =
+        peer.m_strAddress.isEmpty()
+            ? QString()
+            : CServerSocket::Endpoint(QString::fromLatin1(peer.m_strAddress), peer.m_nPort);
+    WriteLine(ePriority, "server", tTime, strName, strLine, strPeer);
 }
 
 void CConsoleRunner::WriteLine(CLogFormat::EPriority ePriority, const char* pszLog,

@@ -172,7 +172,8 @@ void CServerSocket::OnAcceptReady(int fd)
         // trying again at once would only spin: rest, then try again.
         if (!m_bAcceptFailed) {
             m_bAcceptFailed = true;
-            ShowServerEvent(ServerName(), -1, LoadWireString(IDS_OUT_OF_DESCRIPTORS));
+            ShowPeerEvent({SPeerEvent::EKind::Error, {}, 0}, ServerName(), -1,
+                          LoadWireString(IDS_OUT_OF_DESCRIPTORS));
         }
         for (QSocketNotifier* pNotifier : m_vecAcceptNotifiers)
             pNotifier->setEnabled(false);

@@ -7,7 +7,7 @@
 #include <ctime>
 
 // What a machine log adds to a server-log line about one connection: what kind of line it is
-// and the peer's address and port. The window shows none of it.
+// and the peer's address and port (empty for a server fault). The window shows none of it.
 struct SPeerEvent
 {
     enum class EKind
@@ -16,7 +16,8 @@ struct SPeerEvent
         Info,     // signed in, signed out, closed by the server
         Refused,  // refused: client limit, a name too long
         Dropped,  // removed without a sign-out: bad input, cut short, slow reader, timeout
-        Ended     // a connection that never signed in has ended (a machine log's line only)
+        Ended,    // a connection that never signed in has ended (a machine log's line only)
+        Error     // a fault of the server itself, about no one connection (out of descriptors)
     };
     EKind m_eKind = EKind::Info;
     QByteArray m_strAddress;
