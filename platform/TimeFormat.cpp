@@ -22,9 +22,11 @@ QString Format(std::time_t tTime, const QString& strPattern)
 
 QByteArray LogTime(std::time_t tTime)
 {
-    static std::time_t s_tLast = -1;
-    static int s_nGeneration = -1;
-    static QByteArray s_strLast;
+    // One cache per thread: the service thread (histories) and the window's thread (logs)
+    // both format times.
+    thread_local std::time_t s_tLast = -1;
+    thread_local int s_nGeneration = -1;
+    thread_local QByteArray s_strLast;
     if (tTime != s_tLast || s_nGeneration != CResourceModule::Generation()) {
         s_strLast = CodePage::FromUnicode(Format(tTime, LoadString(IDS_TIME_FORMAT)));
         s_tLast = tTime;

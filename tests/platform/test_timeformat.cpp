@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -68,3 +71,25 @@ TEST_F(TimeFormatTest, LogTimeFollowsTheCurrentLanguage)
 }
 
 } // namespace
+
+// The service's thread and the window's thread format times at once, each for its own
+// seconds: every call must give the text of the time it was asked for.
+TEST_F(TimeFormatTest, LogTimeFromTwoThreadsAtOnce)
+{
+    std::vector<QByteArray> vecExpected;
+    for (int i = 0; i < 4; ++i)
+        vecExpected.push_back(TimeFormat::LogTime(kTime + i));
+    std::atomic<int> nWrong{0};
+    auto run = [&](int nFirst) {
+        for (int i = 0; i < 20000; ++i) {
+            const int n = nFirst + (i & 1);
+            if (TimeFormat::LogTime(kTime + n) != vecExpected[static_cast<std::size_t>(n)])
+                ++nWrong;
+        }
+    };
+    std::thread a(run, 0);
+    std::thread b(run, 2);
+    a.join();
+    b.join();
+    EXPECT_EQ(nWrong.load(), 0);
+}
