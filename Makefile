@@ -48,11 +48,14 @@ format:
 # icons, desktop entry, systemd units, man pages and docs under PREFIX (stripped; DESTDIR is
 # honoured for packaging). make uninstall removes what the last install put in place.
 PREFIX ?= /usr/local
+# The list of installed files is kept apart from install_manifest.txt, which every install of
+# the build folder (the tests' too) writes again.
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+	cp $(BUILD)/install_manifest.txt $(BUILD)/installed-files.txt
 
 uninstall:
-	cmake --build $(BUILD) --target uninstall
+	cmake -DVELINTO_MANIFEST=$(BUILD)/installed-files.txt -P dist/Uninstall.cmake
 
 # make deb - the Debian package velinto-server_<version>_<arch>.deb in $(BUILD)/package
 deb: build

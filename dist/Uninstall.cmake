@@ -1,5 +1,6 @@
 # Removes every file named in VELINTO_MANIFEST (an install_manifest.txt), then the program's
-# own folders once they are empty. Shared folders (bin, share/man, ...) stay.
+# own folders once they are empty (under $DESTDIR when set, as the install was). Shared
+# folders (bin, share/man, ...) stay.
 if(NOT EXISTS "${VELINTO_MANIFEST}")
     message(FATAL_ERROR "Nothing to uninstall: ${VELINTO_MANIFEST} does not exist (install first).")
 endif()
