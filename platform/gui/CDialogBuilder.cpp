@@ -9,12 +9,42 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyle>
+#include <qdrawutil.h>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// A group box drawn as dialog templates mean it: the frame line runs through the middle of the
+// title, not below a whole line of it, so the first control inside keeps clear of the line.
+class CTemplateGroupBox : public QGroupBox
+{
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QFontMetrics metrics(font());
+        // An etched frame: a dark line with a light one inside it, as the etched lines.
+        qDrawShadeRect(&painter, rect().adjusted(0, metrics.height() / 2, 0, 0), palette(), true, 1,
+                       0);
+        if (title().isEmpty())
+            return;
+        const int nGap = metrics.averageCharWidth() / 2;
+        const QRect rcTitle(2 * nGap + 4, 0,
+                            metrics.horizontalAdvance(QString(title()).remove(u'&')) + 2 * nGap,
+                            metrics.height());
+        painter.fillRect(rcTitle, palette().window());
+        style()->drawItemText(&painter, rcTitle, Qt::AlignCenter | Qt::TextShowMnemonic, palette(),
+                              isEnabled(), title(), QPalette::WindowText);
+    }
+};
 
 constexpr const char16_t* kWindowsDialogFonts[] = {u"MS Sans Serif", u"MS Shell Dlg",
                                                    u"MS Shell Dlg 2", u""};
@@ -64,7 +94,7 @@ QWidget* NewControl(const SDialogControl& control, QWidget* pParent)
         return pButton;
     }
     case EControlKind::GroupBox:
-        return new QGroupBox(control.m_strText, pParent);
+        return new CTemplateGroupBox(control.m_strText, pParent);
     case EControlKind::EtchedLine: {
         auto* pLine = new QFrame(pParent);
         bool bVertical = control.m_rcUnits.height() > control.m_rcUnits.width();

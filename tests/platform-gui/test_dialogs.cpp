@@ -339,3 +339,33 @@ TEST(DialogBuilder, EtchedLinesShowTheirDarkAndLightHalves)
     }
     QApplication::setFont(fontApp);
 }
+
+// The group box's frame line runs through its title, clear of the first control inside.
+TEST(DialogBuilder, GroupBoxLineKeepsClearOfTheControlsInside)
+{
+    {
+        QDialog dialog;
+        const auto controls = CDialogBuilder::Build(&dialog, 140, CResourceModule::Default());
+        ASSERT_TRUE(controls);
+        QGroupBox* pGroup = dialog.findChild<QGroupBox*>();
+        ASSERT_NE(pGroup, nullptr);
+        const QImage image = pGroup->grab().toImage();
+        const QRgb dark = pGroup->palette().color(QPalette::Dark).rgb();
+        // The frame's top line: the first row that is mostly the dark colour.
+        int nLine = -1;
+        for (int y = 0; y < image.height() && nLine < 0; ++y) {
+            int nDark = 0;
+            for (int x = 0; x < image.width(); ++x)
+                nDark += image.pixel(x, y) == dark;
+            if (2 * nDark >= image.width())
+                nLine = y;
+        }
+        ASSERT_GE(nLine, 0);
+        EXPECT_LT(nLine, pGroup->fontMetrics().height()); // beside the title, not under it
+        int nTopControl = pGroup->height();
+        for (QWidget* pControl : dialog.findChildren<QCheckBox*>())
+            if (pGroup->geometry().contains(pControl->geometry()))
+                nTopControl = std::min(nTopControl, pControl->y() - pGroup->y());
+        EXPECT_GE(nTopControl, nLine + 2);
+    }
+}
