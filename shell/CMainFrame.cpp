@@ -47,8 +47,9 @@ QIcon Icon(int nId)
 } // namespace
 
 CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
-    : CMainTray(pParent), m_settings(settings), m_pCommands(new CCommandSet(this)),
-      m_pServer(std::make_unique<CServerControl>(this)), m_pPrinter(std::make_unique<QPrinter>())
+    : QMainWindow(pParent), m_settings(settings), m_pTray(new CMainTray(*this)),
+      m_pCommands(new CCommandSet(this)), m_pServer(std::make_unique<CServerControl>(this)),
+      m_pPrinter(std::make_unique<QPrinter>())
 {
     m_bOnTop = m_settings.GetInt(Setting::OnTop) != 0;
     m_eLanguage =
@@ -82,12 +83,12 @@ CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
     if (m_settings.GetInt(Setting::StatusBarVisible) == 0)
         statusBar()->hide();
 
-    SetTrayIcon(Icon(IDR_MAINFRAME));
+    m_pTray->SetTrayIcon(Icon(IDR_MAINFRAME));
     // Also when a saved French could not be loaded and the tray was not rebuilt.
-    SetTrayTip(LoadString(IDS_APP_NAME));
+    m_pTray->SetTrayTip(LoadString(IDS_APP_NAME));
     CMenuBuilder(*m_pCommands, CResourceModule::Current())
-        .BuildPopup(TrayMenu(), IDR_TRAY_MENU, IDR_MENU_IMAGES);
-    SetMinimizeToTray(m_settings.GetInt(Setting::MinimizeToTray) != 0);
+        .BuildPopup(m_pTray->TrayMenu(), IDR_TRAY_MENU, IDR_MENU_IMAGES);
+    m_pTray->SetMinimizeToTray(m_settings.GetInt(Setting::MinimizeToTray) != 0);
     SetOnTop(m_bOnTop);
 
     connect(&m_timerClock, &QTimer::timeout, this, &CMainFrame::OnTimer);
@@ -244,7 +245,7 @@ void CMainFrame::OnCommand(int nCommandId)
         ChooseLanguage(ELanguage::French);
         break;
     case ID_TRAY_SHOW:
-        RestoreFromTray();
+        m_pTray->RestoreFromTray();
         break;
     case ID_APP_EXIT:
         close();
@@ -316,7 +317,7 @@ void CMainFrame::UpdateCommandStates()
 void CMainFrame::OnTimer()
 {
     m_pPanes->UpdateClock();
-    SetMinimizeToTray(m_settings.GetInt(Setting::MinimizeToTray) != 0);
+    m_pTray->SetMinimizeToTray(m_settings.GetInt(Setting::MinimizeToTray) != 0);
 }
 
 void CMainFrame::ActivatePane(int nStep)
@@ -378,9 +379,9 @@ bool CMainFrame::MakeCurrent(ELanguage eLanguage)
     ReloadMenu();
     statusBar()->showMessage(LoadString(IDS_READY));
     setWindowTitle(LoadString(IDS_APP_NAME));
-    SetTrayTip(LoadString(IDS_APP_NAME));
+    m_pTray->SetTrayTip(LoadString(IDS_APP_NAME));
     CMenuBuilder(*m_pCommands, CResourceModule::Current())
-        .BuildPopup(TrayMenu(), IDR_TRAY_MENU, IDR_MENU_IMAGES);
+        .BuildPopup(m_pTray->TrayMenu(), IDR_TRAY_MENU, IDR_MENU_IMAGES);
     return true;
 }
 
@@ -518,7 +519,7 @@ bool CMainFrame::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (pEvent->type() == QEvent::MouseButtonPress && pWatched == m_pClientInfosView->viewport())
         m_pActiveClientsView = m_pClientInfosView;
-    return CMainTray::eventFilter(pWatched, pEvent);
+    return QMainWindow::eventFilter(pWatched, pEvent);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* pEvent)
@@ -530,11 +531,11 @@ void CMainFrame::closeEvent(QCloseEvent* pEvent)
     m_timerClock.stop();
     // The saved choice stays; only the module goes.
     MakeCurrent(ELanguage::English);
-    m_settings.WriteBinary(Setting::WindowPos, ShownPlacement().ToBytes());
+    m_settings.WriteBinary(Setting::WindowPos, m_pTray->ShownPlacement().ToBytes());
     m_settings.WriteBinary(Setting::BarState, saveState());
     m_settings.WriteInt(Setting::StatusBarVisible, statusBar()->isHidden() ? 0 : 1);
     m_settings.WriteInt(Setting::OnTop, m_bOnTop ? 1 : 0);
-    RemoveTrayIcon();
+    m_pTray->RemoveTrayIcon();
     pEvent->accept();
     emit closed();
 }

@@ -5,6 +5,7 @@
 #include "shell/CMainTray.h"
 #include "views/IUserRoutes.h"
 
+#include <QMainWindow>
 #include <QTimer>
 
 #include <memory>
@@ -29,7 +30,7 @@ class QToolBar;
 // The program's main window and the only link between the chat service and the views: it
 // owns the server control, routes the service's events to the logs, and holds the bars,
 // the tabbed layout and the commands that act on the window itself.
-class CMainFrame : public CMainTray, public IServiceRoutes, public IUserRoutes
+class CMainFrame : public QMainWindow, public IServiceRoutes, public IUserRoutes
 {
     Q_OBJECT
 public:
@@ -97,6 +98,7 @@ public:
     QTabWidget* ServerTabs() const { return m_pServerTabs; }
     CStatusPanes* StatusPanes() const { return m_pPanes; }
     bool IsOnTop() const { return m_bOnTop; }
+    CMainTray& Tray() const { return *m_pTray; }
     QPrinter& Printer() const { return *m_pPrinter; }
 
     // The question StopServer asks; tests replace it.
@@ -132,6 +134,7 @@ private:
     void ActivatePane(int nStep);
 
     CSettingsStore& m_settings;
+    CMainTray* m_pTray; // a child of the window
     CCommandSet* m_pCommands;
     CParametersBar* m_pParameters = nullptr;
     QToolBar* m_pToolBar = nullptr;

@@ -1,14 +1,17 @@
 #include "shell/CMainTray.h"
 
 #include <QEvent>
+#include <QMainWindow>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWindowStateChangeEvent>
 
-CMainTray::CMainTray(QWidget* pParent)
-    : QMainWindow(pParent), m_pTrayIcon(new QSystemTrayIcon(this)), m_pTrayMenu(new QMenu(this))
+CMainTray::CMainTray(QMainWindow& window)
+    : QObject(&window), m_window(window), m_pTrayIcon(new QSystemTrayIcon(this)),
+      m_pTrayMenu(new QMenu(&window))
 {
+    m_window.installEventFilter(this);
     m_pTrayIcon->setContextMenu(m_pTrayMenu);
     connect(m_pTrayIcon, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason eReason) { OnTrayActivated(eReason); });
@@ -42,7 +45,7 @@ bool CMainTray::IsTrayIconShown() const
 CWindowPlacement CMainTray::ShownPlacement() const
 {
     if (!m_bHiddenInTray)
-        return CWindowPlacement::FromWidget(this);
+        return CWindowPlacement::FromWidget(&m_window);
     return CWindowPlacement::FromState(m_rcBeforeHide, m_stateBeforeHide & ~Qt::WindowMinimized);
 }
 
@@ -64,29 +67,30 @@ void CMainTray::RestoreFromTray()
     if (!m_bMinimizeToTray || !m_bHiddenInTray)
         return;
     m_bHiddenInTray = false;
-    setWindowState(m_stateBeforeHide & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    m_window.setWindowState(m_stateBeforeHide & ~Qt::WindowMinimized);
+    m_window.show();
+    m_window.raise();
+    m_window.activateWindow();
     RemoveTrayIcon();
 }
 
-void CMainTray::changeEvent(QEvent* pEvent)
+bool CMainTray::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    QMainWindow::changeEvent(pEvent);
-    if (pEvent->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized))
-        return;
+    if (pWatched != &m_window || pEvent->type() != QEvent::WindowStateChange ||
+        !(m_window.windowState() & Qt::WindowMinimized))
+        return false;
     if (!m_bMinimizeToTray || !QSystemTrayIcon::isSystemTrayAvailable())
-        return; // an ordinary minimize
+        return false; // an ordinary minimize
     m_stateBeforeHide = static_cast<QWindowStateChangeEvent*>(pEvent)->oldState();
-    m_rcBeforeHide = CWindowPlacement::FromWidget(this).NormalRect();
+    m_rcBeforeHide = CWindowPlacement::FromWidget(&m_window).NormalRect();
     m_bHiddenInTray = true;
     AddTrayIcon();
     // Hide once the minimize has been handled, so the window leaves the task bar.
     QTimer::singleShot(0, this, [this] {
         if (m_bHiddenInTray)
-            hide();
+            m_window.hide();
     });
+    return false;
 }
 
 void CMainTray::OnTrayActivated(int nReason)

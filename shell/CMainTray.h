@@ -2,19 +2,21 @@
 
 #include "platform/gui/CWindowPlacement.h"
 
-#include <QMainWindow>
+#include <QObject>
+#include <QRect>
 
+class QMainWindow;
 class QMenu;
 class QSystemTrayIcon;
 
-// Main-window base that can hide the window into the notification area instead of
-// minimizing it, and bring it back. The icon exists only while the window is hidden. Where
-// the desktop has no notification area, minimizing minimizes normally.
-class CMainTray : public QMainWindow
+// Hides a main window into the notification area instead of minimizing it, and brings it
+// back. The icon exists only while the window is hidden. Where the desktop has no
+// notification area, minimizing minimizes normally. A child of the window it serves.
+class CMainTray : public QObject
 {
     Q_OBJECT
 public:
-    explicit CMainTray(QWidget* pParent = nullptr);
+    explicit CMainTray(QMainWindow& window);
     ~CMainTray() override;
 
     void SetMinimizeToTray(bool bMinimize) { m_bMinimizeToTray = bMinimize; }
@@ -36,11 +38,12 @@ public:
     void RestoreFromTray();
 
 protected:
-    void changeEvent(QEvent* pEvent) override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
     void OnTrayActivated(int nReason);
 
+    QMainWindow& m_window;
     bool m_bMinimizeToTray = true;
     bool m_bHiddenInTray = false;
     Qt::WindowStates m_stateBeforeHide;

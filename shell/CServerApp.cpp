@@ -47,7 +47,7 @@ bool CServerApp::InitInstance()
 
 void CServerApp::OnActivateRequested()
 {
-    if (!m_pFrame || m_pFrame->IsHiddenInTray())
+    if (!m_pFrame || m_pFrame->Tray().IsHiddenInTray())
         return; // a window in the notification area stays there
     if (m_pFrame->isMinimized())
         m_pFrame->showNormal();

@@ -147,7 +147,7 @@ QStringList WindowTexts(CMainFrame& frame)
     lst << QStringLiteral("server log: ") + Join(ColumnTitles(*frame.ServerComView()));
     const auto* pTray = frame.findChild<QSystemTrayIcon*>();
     lst << QStringLiteral("tray tip: ") + (pTray ? pTray->toolTip() : QStringLiteral("(none)"));
-    lst << QStringLiteral("tray menu: ") + MenuItems(frame.TrayMenu());
+    lst << QStringLiteral("tray menu: ") + MenuItems(frame.Tray().TrayMenu());
     const CStatusPanes& panes = *frame.StatusPanes();
     lst << QStringLiteral("panes: ") + Join({panes.StatePane()->text(), panes.ClientsPane()->text(),
                                              panes.ComPane()->text()});

@@ -260,13 +260,13 @@ TEST_F(MainFrame, MinimizingWithoutANotificationAreaMinimizes)
 {
     if (QSystemTrayIcon::isSystemTrayAvailable())
         GTEST_SKIP() << "this platform has a notification area";
-    ASSERT_TRUE(Frame().MinimizeToTray());
+    ASSERT_TRUE(Frame().Tray().MinimizeToTray());
     Frame().showMinimized();
     PumpFor(50);
     EXPECT_TRUE(Frame().isMinimized());
     EXPECT_TRUE(Frame().isVisible());
-    EXPECT_FALSE(Frame().IsHiddenInTray());
-    EXPECT_FALSE(Frame().IsTrayIconShown());
+    EXPECT_FALSE(Frame().Tray().IsHiddenInTray());
+    EXPECT_FALSE(Frame().Tray().IsTrayIconShown());
     Frame().showNormal();
     PumpFor(10);
     EXPECT_FALSE(Frame().isMinimized());
