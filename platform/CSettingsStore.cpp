@@ -50,6 +50,13 @@ QStringList CSettingsStore::GetList(const SSettingList& key) const
     return items;
 }
 
+void CSettingsStore::WriteList(const SSettingList& key, const QStringList& lstItems)
+{
+    m_pSettings->setValue(
+        Key(QString::fromLatin1(key.m_pszSection), QString::fromLatin1(key.m_pszName)),
+        lstItems.join(QStringLiteral(", ")));
+}
+
 QByteArray CSettingsStore::GetBinary(const SSettingBinary& key) const
 {
     return GetProfileBinary(QString::fromLatin1(key.m_pszSection),

@@ -74,6 +74,7 @@ public:
     int GetInt(const SSettingInt& key) const;
     void WriteInt(const SSettingInt& key, int nValue);
     QStringList GetList(const SSettingList& key) const;
+    void WriteList(const SSettingList& key, const QStringList& lstItems);
     QByteArray GetBinary(const SSettingBinary& key) const;
     void WriteBinary(const SSettingBinary& key, const QByteArray& data);
 

@@ -227,6 +227,29 @@ TEST_F(ServerControl, StartUsesTheLimitOfTheBar)
     EXPECT_EQ(ServerLog().back(), strRefused);
 }
 
+// The window listens where the settings say, IPv6 included, and its users carry the peer's
+// IPv6 address for the user details; closing the window leaves the setting as it was.
+TEST_F(ServerControl, StartListensOnTheSavedAddresses)
+{
+    if (!QTcpServer().listen(QHostAddress::LocalHostIPv6, 0))
+        GTEST_SKIP() << "no IPv6 loopback here";
+    Settings().WriteList(Setting::ListenAddress, {QStringLiteral("::1")});
+    StartOn(FreePort());
+    ASSERT_TRUE(Frame().IsRunning());
+    const quint16 nPort = Frame().Server().Port();
+    CTestClient client6(nPort, 0, true);
+    ASSERT_EQ(client6.Next().value_or(CComData()).m_nType, COM_SIGNIN);
+    CTestClient client4(nPort);
+    EXPECT_FALSE(client4.IsConnected());
+    const UserSnapshots users = Frame().Server().Users();
+    ASSERT_EQ(users.size(), 1u);
+    EXPECT_EQ(users[0].m_strAddress, "::1");
+    EXPECT_EQ(users[0].m_nPort, client6.LocalPort());
+    DestroyFrame();
+    OpenFrame();
+    EXPECT_EQ(Settings().GetList(Setting::ListenAddress), QStringList{QStringLiteral("::1")});
+}
+
 TEST_F(ServerControl, ExitStopsTheServerUnlessTheOperatorDeclines)
 {
     struct SCase
