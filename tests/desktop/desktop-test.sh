@@ -4,7 +4,7 @@
 #   desktop-test.sh SCENARIO PROGRAM FRENCH_MODULE PARTIAL_MODULE
 # Exits 0 when the scenario holds, 77 (skipped) when no X server can start here, 1 otherwise.
 set -u
-scenario=$1 program=$2 french=$3 partial=$4
+scenario=$1 program=$2 french=$3 partial=$4 probe=${5:-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/velinto-desktop.XXXXXX")
 pids=()
@@ -241,6 +241,26 @@ port-range)
     xdotool key alt+f x
     await_exit
     grep -q '^PortNumber=65001' "$ini" && fail "an out-of-range port was saved"
+    ;;
+dialog-chat)
+    # A file dialog open in the window: chat lines between two clients keep flowing.
+    for ((port = 20000 + RANDOM % 30000, tries = 0; tries < 50; port++, tries++)); do
+        listening $port || break
+    done
+    printf '[Settings]\nPortNumber=%d\n' "$port" >>"$ini"
+    start_app
+    await_main
+    xdotool mousemove --window "$win" $START_X $START_Y click 1
+    wait_for 10 listening $port || fail "the server did not start on port $port"
+    xdotool key alt+f a # &File > Save &As... (the server log has its started line)
+    wait_for 5 small_window || fail "Save As did not open"
+    "$probe" "$port" || fail "chat lines stopped while the file dialog was open"
+    alive || fail "the program died"
+    xdotool key Escape
+    sleep 0.5
+    xdotool key alt+f x
+    wait_for 5 small_window && xdotool key Return # the stop question, if it is asked
+    await_exit
     ;;
 *)
     fail "unknown scenario"
