@@ -111,6 +111,7 @@ void CMainFrame::BuildLayout()
     m_pMainTabs = new QTabWidget(this);
     m_pMainTabs->setTabPosition(QTabWidget::North);
     m_pServerTabs = new QTabWidget(m_pMainTabs);
+    m_pServerTabs->setObjectName(QStringLiteral("ServerTabs"));
     m_pServerTabs->setTabPosition(QTabWidget::South);
     m_pClientsComView = new CClientsComView(m_settings, Icon, m_pServerTabs);
     m_pServerComView = new CServerComView(m_settings, Icon, m_pServerTabs);

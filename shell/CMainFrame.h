@@ -71,8 +71,6 @@ public:
     void SendPrivateMessage(const QByteArray& strName, const QByteArray& strText) override;
 
     // Server control.
-    void OnStartServer();
-    void OnStopServer();
     // Stops the server, asking first when clients are connected; false when the operator
     // declines.
     bool StopServer();
@@ -84,7 +82,6 @@ public:
     // French module that cannot be loaded is reported and English stays.
     void ChooseLanguage(ELanguage eLanguage);
     bool IsFrench() const { return m_eLanguage == ELanguage::French; }
-    CBannerBar* Banner() const { return m_pBannerBar; }
     CCommandSet& Commands() const { return *m_pCommands; }
     CParametersBar* ParametersBar() const { return m_pParameters; }
     CServerComView* ServerComView() const { return m_pServerComView; }
@@ -93,9 +90,7 @@ public:
     CClientInfosView* ClientInfosView() const { return m_pClientInfosView; }
     // The view of the Client's tab that Save As, Print, Split and the pane keys act on.
     QAbstractItemView* ActiveClientsView() const { return m_pActiveClientsView; }
-    CClientMessagesView* ClientMessagesView() const { return m_pClientMessagesView; }
     QTabWidget* MainTabs() const { return m_pMainTabs; }
-    QTabWidget* ServerTabs() const { return m_pServerTabs; }
     CStatusPanes* StatusPanes() const { return m_pPanes; }
     bool IsOnTop() const { return m_bOnTop; }
     CMainTray& Tray() const { return *m_pTray; }
@@ -116,6 +111,8 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    void OnStartServer();
+    void OnStopServer();
     // Makes the language's module current and rebuilds the menus, the tray and the window
     // title from it; false (nothing changed) when French cannot be loaded.
     bool MakeCurrent(ELanguage eLanguage);

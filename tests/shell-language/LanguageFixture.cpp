@@ -136,13 +136,14 @@ QStringList WindowTexts(CMainFrame& frame)
 {
     QStringList lst;
     lst << QStringLiteral("title: ") + frame.windowTitle();
-    lst << QStringLiteral("banner: ") + frame.Banner()->Text();
+    lst << QStringLiteral("banner: ") + frame.findChild<CBannerBar*>()->Text();
     for (const QAction* pAction : frame.menuBar()->actions()) {
         lst << QStringLiteral("menu: ") + pAction->text() + QStringLiteral(": ") +
                    (pAction->menu() ? MenuItems(pAction->menu()) : QStringLiteral("(none)"));
     }
     lst << QStringLiteral("tabs: ") + TabTitles(frame.MainTabs());
-    lst << QStringLiteral("server tabs: ") + TabTitles(frame.ServerTabs());
+    lst << QStringLiteral("server tabs: ") +
+               TabTitles(frame.findChild<QTabWidget*>(QStringLiteral("ServerTabs")));
     lst << QStringLiteral("clients log: ") + Join(ColumnTitles(*frame.ClientsComView()));
     lst << QStringLiteral("server log: ") + Join(ColumnTitles(*frame.ServerComView()));
     const auto* pTray = frame.findChild<QSystemTrayIcon*>();

@@ -516,8 +516,9 @@ TEST_F(Language, ColumnsAndPanesShowTheirWholeTextInEitherLanguage)
         Frame().StatusPanes()->UpdateClock();
         QApplication::processEvents();
 
-        const CReportView* arrViews[] = {Frame().ServerComView(), Frame().ClientsComView(),
-                                         Frame().ClientInfosView(), Frame().ClientMessagesView()};
+        const CReportView* arrViews[] = {
+            Frame().ServerComView(), Frame().ClientsComView(), Frame().ClientInfosView(),
+            Frame().findChild<CClientMessagesView*>(QStringLiteral("ClientMessagesView"))};
         for (const CReportView* pView : arrViews) {
             const QHeaderView* pHeader = pView->horizontalHeader();
             const QStringList lstTitles = pView->ColumnTitles();
@@ -539,7 +540,8 @@ TEST_F(Language, ColumnsAndPanesShowTheirWholeTextInEitherLanguage)
         const QString strTime = QString::fromLatin1(TimeFormat::LogTime(tNow));
         for (const CReportView* pView :
              {static_cast<const CReportView*>(Frame().ServerComView()),
-              static_cast<const CReportView*>(Frame().ClientMessagesView())})
+              static_cast<const CReportView*>(
+                  Frame().findChild<CClientMessagesView*>(QStringLiteral("ClientMessagesView")))})
             EXPECT_GE(pView->horizontalHeader()->sectionSize(0),
                       pView->fontMetrics().horizontalAdvance(strTime) + pView->iconSize().width());
 

@@ -91,7 +91,7 @@ TEST_F(MainFrame, SaveAsAndPrintNeedRowsInTheShownLog)
         EXPECT_EQ(Command(ID_FILE_PRINT)->isEnabled(), bEnabled);
     };
     QTabWidget& mainTabs = *Frame().MainTabs();
-    QTabWidget& serverTabs = *Frame().ServerTabs();
+    QTabWidget& serverTabs = *Frame().findChild<QTabWidget*>(QStringLiteral("ServerTabs"));
     ASSERT_EQ(serverTabs.currentWidget(), Frame().ClientsComView());
     {
         SCOPED_TRACE("both logs empty");
@@ -315,7 +315,8 @@ TEST_F(MainFrame, PaneKeysAndSplitFollowTheActiveViewOfTheClientsTab)
     QApplication::processEvents();
     QAbstractItemView* pUsers = Frame().ClientsListView();
     QAbstractItemView* pDetails = Frame().ClientInfosView();
-    QAbstractItemView* pHistory = Frame().ClientMessagesView();
+    QAbstractItemView* pHistory =
+        Frame().findChild<QAbstractItemView*>(QStringLiteral("ClientMessagesView"));
     auto* pOuter = qobject_cast<QSplitter*>(Frame().MainTabs()->widget(1));
     auto* pInner = qobject_cast<QSplitter*>(pDetails->parentWidget());
     ASSERT_NE(pOuter, nullptr);
