@@ -8,6 +8,9 @@
 #include "views/EmptyNotice.h"
 
 #include <QHeaderView>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <ctime>
@@ -15,6 +18,22 @@
 namespace {
 
 constexpr int kImageSize = 16;
+
+// Rows are selected whole, so the focus frame goes around the whole row (the view draws it):
+// no cell draws one of its own.
+class CRowFocusDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* pPainter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        cell.state &= ~QStyle::State_HasFocus;
+        QStyledItemDelegate::paint(pPainter, cell, index);
+    }
+};
 
 } // namespace
 
@@ -47,6 +66,7 @@ void CReportView::SetUpReport(CReportModel* pModel, const IconProvider& fnIcons,
     if (style.m_bScrollPerPixel)
         setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setIconSize(QSize(kImageSize, kImageSize));
+    setItemDelegate(new CRowFocusDelegate(this));
 
     // Every row has the same height, so the view never measures rows one by one.
     QHeaderView* pRows = verticalHeader();
@@ -152,6 +172,20 @@ bool CReportView::HasRows() const
 void CReportView::paintEvent(QPaintEvent* pEvent)
 {
     QTableView::paintEvent(pEvent);
+    const QModelIndex current = currentIndex();
+    if (hasFocus() && current.isValid()) {
+        const int nColumns = m_pReportModel->columnCount();
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = visualRect(current.siblingAtColumn(0))
+                         .united(visualRect(current.siblingAtColumn(nColumns - 1)));
+        focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+        focus.backgroundColor =
+            palette().color(selectionModel()->isRowSelected(current.row(), {}) ? QPalette::Highlight
+                                                                               : QPalette::Base);
+        QPainter painter(viewport());
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+    }
     if (m_pReportModel->rowCount() == 0)
         PaintEmptyNotice(*viewport(), LoadString(m_nEmptyNoticeId));
 }

@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>
@@ -191,3 +192,37 @@ TEST_F(LogView, FloodOnAShownViewKeepsEveryLine)
 }
 
 } // namespace
+
+// Rows are picked whole: the focus frame goes around the current row, not one of its cells.
+TEST_F(LogView, FocusFrameSurroundsTheWholeRow)
+{
+    const std::unique_ptr<CLogView> pView = MakeView(true);
+    pView->AddEntry(MakeEntry("Server", -1, "Server started"));
+    pView->AddEntry(MakeEntry("Server", -1, "Server stopped"));
+    NextTurn();
+    pView->resize(700, 200);
+    pView->show();
+    pView->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pView.get()));
+    pView->setFocus(Qt::TabFocusReason);
+    pView->setCurrentIndex(pView->model()->index(0, CLogModel::ColumnFrom));
+    pView->clearSelection(); // the frame on the plain background is easiest to find
+    NextTurn();
+    const QImage image = pView->viewport()->grab().toImage();
+    const QRect rcRow = pView->visualRect(pView->model()->index(0, 0))
+                            .united(pView->visualRect(pView->model()->index(0, 2)));
+    const QRgb base = pView->palette().color(QPalette::Base).rgb();
+    // What the frame drew: pixels of the row's top edge that are not the background.
+    const auto fnMarked = [&](int x0, int x1) {
+        int nMarked = 0;
+        for (int x = x0; x < x1; ++x)
+            nMarked += image.pixel(x, rcRow.top()) != base;
+        return nMarked;
+    };
+    const int nTimeRight = pView->horizontalHeader()->sectionSize(0);
+    // Over the Time and Message cells too, not only over the current (From) cell.
+    EXPECT_GT(fnMarked(2, nTimeRight - 2), (nTimeRight - 4) / 2);
+    const int nMessageLeft = nTimeRight + pView->horizontalHeader()->sectionSize(1);
+    EXPECT_GT(fnMarked(nMessageLeft + 2, rcRow.right() - 2),
+              (rcRow.right() - nMessageLeft - 4) / 2);
+}
