@@ -70,7 +70,6 @@ public:
     void KickUser(const QByteArray& strName) override;
     void SendPrivateMessage(const QByteArray& strName, const QByteArray& strText) override;
 
-    // Server control.
     // Stops the server, asking first when clients are connected; false when the operator
     // declines.
     bool StopServer();
@@ -78,9 +77,6 @@ public:
     CServerControl& Server() const { return *m_pServer; }
 
     void ClearLogs();
-    // The operator's choice of language: made current, saved, and every title rebuilt. A
-    // French module that cannot be loaded is reported and English stays.
-    void ChooseLanguage(ELanguage eLanguage);
     bool IsFrench() const { return m_eLanguage == ELanguage::French; }
     CCommandSet& Commands() const { return *m_pCommands; }
     CParametersBar* ParametersBar() const { return m_pParameters; }
@@ -113,6 +109,9 @@ protected:
 private:
     void OnStartServer();
     void OnStopServer();
+    // The operator's choice of language: made current, saved, and every title rebuilt. A
+    // French module that cannot be loaded is reported and English stays.
+    void ChooseLanguage(ELanguage eLanguage);
     // Makes the language's module current and rebuilds the menus, the tray and the window
     // title from it; false (nothing changed) when French cannot be loaded.
     bool MakeCurrent(ELanguage eLanguage);
