@@ -262,6 +262,20 @@ dialog-chat)
     wait_for 5 small_window && xdotool key Return # the stop question, if it is asked
     await_exit
     ;;
+about-key)
+    # The splash of About takes the keyboard: a key closes it long before its five seconds.
+    start_app
+    await_main
+    xdotool key alt+h a # &Help > &About Velinto Server...
+    wait_for 3 small_window || fail "About did not show the splash"
+    xdotool key space
+    wait_for 1 bash -c "! xdotool search --onlyvisible --pid $app 2>/dev/null |
+        while read -r w; do xdotool getwindowgeometry \$w; done | grep -q 'Geometry: 285x287'" ||
+        fail "a key did not close the splash"
+    alive || fail "the program died"
+    xdotool key alt+f x
+    await_exit
+    ;;
 *)
     fail "unknown scenario"
     ;;
