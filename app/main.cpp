@@ -100,12 +100,12 @@ int main(int argc, char** argv)
         return CCommandLine::ExitOk;
     }
     if (cmdLine.IsHeadless())
-        return HeadlessMain(argc, argv, cmdLine);
+        return Headless::Run(argc, argv, cmdLine);
     const QString strProblem = DisplayProblem();
     if (!strProblem.isEmpty()) {
         std::fprintf(stderr, "velinto-server: %s; running without a window (--headless).\n",
                      qUtf8Printable(strProblem));
-        return HeadlessMain(argc, argv, cmdLine);
+        return Headless::Run(argc, argv, cmdLine);
     }
     for (const QString& strOption : cmdLine.IgnoredByWindow()) {
         std::fprintf(stderr,

@@ -42,7 +42,7 @@ bool ParseMaxClients(const QString& strValue, int& nMax)
 
 } // namespace
 
-int HeadlessMain(int argc, char** argv, const CCommandLine& cmdLine)
+int Headless::Run(int argc, char** argv, const CCommandLine& cmdLine)
 {
     // Qt's plain Unix event loop sends posted events before it polls again, so output queued
     // while reading leaves before the next poll; under the GLib loop it would wait one turn.

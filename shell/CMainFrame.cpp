@@ -282,7 +282,7 @@ void CMainFrame::OnCommand(int nCommandId)
         ActivatePane(nCommandId == ID_NEXT_PANE ? 1 : -1);
         break;
     case ID_APP_ABOUT:
-        DisplaySplash(CSplashWnd::kAboutMs);
+        CSplashWnd::DisplaySplash(CSplashWnd::kAboutMs);
         break;
     case ID_FILE_PRINT_SETUP: {
         CListPrinter::PageSetup(*m_pPrinter, this);

@@ -30,14 +30,14 @@ bool CServerApp::InitInstance()
     }
     m_pSettings = std::make_unique<CSettingsStore>();
     if (m_pSettings->GetInt(Setting::ShowSplash) == 0)
-        DisplaySplash(CSplashWnd::kStartupMs);
+        CSplashWnd::DisplaySplash(CSplashWnd::kStartupMs);
     m_pFrame = std::make_unique<CMainFrame>(*m_pSettings);
     // A window hidden in the notification area is not the last visible window, so its close
     // would not end the program by itself.
     connect(m_pFrame.get(), &CMainFrame::closed, this, &QCoreApplication::quit,
             Qt::QueuedConnection);
     m_pFrame->show();
-    RaiseSplash();
+    CSplashWnd::RaiseSplash();
     connect(m_pInstance.get(), &CSingleInstance::activateRequested, this,
             &CServerApp::OnActivateRequested);
     m_pInstance->Publish();

@@ -108,7 +108,7 @@ void CSplashWnd::closeEvent(QCloseEvent* pEvent)
     QWidget::closeEvent(pEvent);
 }
 
-bool DisplaySplash(int nMilliseconds)
+bool CSplashWnd::DisplaySplash(int nMilliseconds)
 {
     if (g_pSplash)
         return false;
@@ -124,7 +124,7 @@ bool DisplaySplash(int nMilliseconds)
     return true;
 }
 
-bool CloseSplash()
+bool CSplashWnd::CloseSplash()
 {
     if (!g_pSplash)
         return false;
@@ -133,12 +133,12 @@ bool CloseSplash()
     return true;
 }
 
-bool IsSplashShown()
+bool CSplashWnd::IsSplashShown()
 {
     return !g_pSplash.isNull();
 }
 
-void RaiseSplash()
+void CSplashWnd::RaiseSplash()
 {
     if (g_pSplash)
         g_pSplash->raise();

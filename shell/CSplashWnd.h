@@ -16,6 +16,14 @@ public:
     static constexpr int kStartupMs = 3000;
     static constexpr int kAboutMs = 5000;
 
+    // Shows the splash for the given time; does nothing and returns false while it is shown.
+    static bool DisplaySplash(int nMilliseconds);
+    // Closes the splash; false when it was not shown.
+    static bool CloseSplash();
+    static bool IsSplashShown();
+    // Puts a shown splash back above the other windows (after the main window appears).
+    static void RaiseSplash();
+
     // Loads the picture and its outline; false when the picture cannot be loaded.
     bool Create(int nMilliseconds);
     // The outline as a region: one "x y width height" rectangle per line.
@@ -30,16 +38,7 @@ protected:
 
 private:
     explicit CSplashWnd(QWidget* pParent = nullptr);
-    friend bool DisplaySplash(int nMilliseconds);
 
     QPixmap m_picture;
     QTimer m_timer;
 };
-
-// Shows the splash for the given time; does nothing and returns false while it is shown.
-bool DisplaySplash(int nMilliseconds);
-// Closes the splash; false when it was not shown.
-bool CloseSplash();
-bool IsSplashShown();
-// Puts a shown splash back above the other windows (after the main window appears).
-void RaiseSplash();

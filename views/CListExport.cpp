@@ -29,7 +29,7 @@ QString Title(const IListSource& source, int nColumn)
 // The heading line, then the dashed line.
 QString ListHeadingLines(const IListSource& source, const QString& strDashes)
 {
-    return ListHeading(source.ListTitle()) + QLatin1Char('\n') + strDashes;
+    return ListOutput::Heading(source.ListTitle()) + QLatin1Char('\n') + strDashes;
 }
 
 } // namespace
@@ -38,8 +38,8 @@ CListExport::EResult CListExport::SaveAs(const IListSource& source, const FileLa
                                          bool bCountsAsEmpty, QWidget* pDialogParent)
 {
     if (bCountsAsEmpty || !source.HasRows()) {
-        ShowListMessage(m_fnShowMessage, QMessageBox::Warning, LoadString(IDS_EMPTY_SAVE),
-                        pDialogParent);
+        ListOutput::ShowMessage(m_fnShowMessage, QMessageBox::Warning, LoadString(IDS_EMPTY_SAVE),
+                                pDialogParent);
         return EResult::Empty;
     }
 
@@ -57,15 +57,15 @@ CListExport::EResult CListExport::SaveAs(const IListSource& source, const FileLa
 
     const EResult result = WriteFile(strPath, fnLayout(source));
     if (result == EResult::CannotCreate) {
-        ShowListMessage(m_fnShowMessage, QMessageBox::Critical, CannotCreateMessage(strPath),
-                        pDialogParent);
+        ListOutput::ShowMessage(m_fnShowMessage, QMessageBox::Critical,
+                                ListOutput::CannotCreateMessage(strPath), pDialogParent);
     } else if (result == EResult::WriteFailed) {
         // A module without the write-failure message shows the one for a file not created.
         QString strPattern = LoadString(IDS_WRITE_FAILED);
         if (strPattern.isEmpty())
             strPattern = LoadString(IDS_CANNOT_CREATE);
-        ShowListMessage(m_fnShowMessage, QMessageBox::Critical,
-                        TextFormat::Fill(strPattern, {strPath}), pDialogParent);
+        ListOutput::ShowMessage(m_fnShowMessage, QMessageBox::Critical,
+                                TextFormat::Fill(strPattern, {strPath}), pDialogParent);
     }
     return result;
 }

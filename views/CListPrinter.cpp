@@ -98,8 +98,8 @@ CListPrinter::EResult CListPrinter::Print(QPrinter& printer, const IListSource& 
                                           QWidget* pDialogParent)
 {
     if (!source.HasRows()) {
-        ShowListMessage(m_fnShowMessage, QMessageBox::Warning, LoadString(IDS_EMPTY_PRINT),
-                        pDialogParent);
+        ListOutput::ShowMessage(m_fnShowMessage, QMessageBox::Warning, LoadString(IDS_EMPTY_PRINT),
+                                pDialogParent);
         return EResult::Empty;
     }
     if (!PreparePrinting(printer, source, GeometryOf(view)))
@@ -152,8 +152,9 @@ CListPrinter::EResult CListPrinter::Print(QPrinter& printer, const IListSource& 
     if (!painter.begin(&printer)) {
         EndPrinting();
         if (!printer.outputFileName().isEmpty()) {
-            ShowListMessage(m_fnShowMessage, QMessageBox::Critical,
-                            CannotCreateMessage(printer.outputFileName()), pDialogParent);
+            ListOutput::ShowMessage(m_fnShowMessage, QMessageBox::Critical,
+                                    ListOutput::CannotCreateMessage(printer.outputFileName()),
+                                    pDialogParent);
         }
         return EResult::Failed;
     }
@@ -435,7 +436,7 @@ QFont CListPrinter::TitleFontFor(const QFont& fontList)
 
 QString CListPrinter::PageTitle(const QString& strListTitle)
 {
-    return ListHeading(strListTitle);
+    return ListOutput::Heading(strListTitle);
 }
 
 QString CListPrinter::HistoryPageTitle(const QString& strUserName, const QString& strDetails)

@@ -187,5 +187,5 @@ void CReportView::paintEvent(QPaintEvent* pEvent)
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
     if (m_pReportModel->rowCount() == 0)
-        PaintEmptyNotice(*viewport(), LoadString(m_nEmptyNoticeId));
+        EmptyNotice::Paint(*viewport(), LoadString(m_nEmptyNoticeId));
 }

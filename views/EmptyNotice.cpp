@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QWidget>
 
-void PaintEmptyNotice(QWidget& viewport, const QString& strText)
+void EmptyNotice::Paint(QWidget& viewport, const QString& strText)
 {
     QPainter painter(&viewport);
     const QRect rect = viewport.rect();

@@ -4,8 +4,10 @@
 #include "platform/ResourceIds.h"
 #include "platform/TextFormat.h"
 
-void ShowListMessage(const MessageHook& fnHook, QMessageBox::Icon icon, const QString& strText,
-                     QWidget* pParent)
+namespace ListOutput {
+
+void ShowMessage(const MessageHook& fnHook, QMessageBox::Icon icon, const QString& strText,
+                 QWidget* pParent)
 {
     if (fnHook) {
         fnHook(icon, strText);
@@ -16,7 +18,7 @@ void ShowListMessage(const MessageHook& fnHook, QMessageBox::Icon icon, const QS
     box.exec();
 }
 
-QString ListHeading(const QString& strListTitle)
+QString Heading(const QString& strListTitle)
 {
     return TextFormat::Fill(QStringLiteral("%s - %s"), {LoadString(IDS_APP_TITLE), strListTitle});
 }
@@ -25,3 +27,5 @@ QString CannotCreateMessage(const QString& strPath)
 {
     return TextFormat::Fill(LoadString(IDS_CANNOT_CREATE), {strPath});
 }
+
+} // namespace ListOutput

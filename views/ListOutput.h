@@ -12,13 +12,17 @@ class QWidget;
 // Gets a message's icon and text in place of a message box; tests set it.
 using MessageHook = std::function<void(QMessageBox::Icon icon, const QString& strText)>;
 
+namespace ListOutput {
+
 // Shows a message through the hook when there is one, otherwise in a modal box captioned with
 // the program's name.
-void ShowListMessage(const MessageHook& fnHook, QMessageBox::Icon icon, const QString& strText,
-                     QWidget* pParent);
+void ShowMessage(const MessageHook& fnHook, QMessageBox::Icon icon, const QString& strText,
+                 QWidget* pParent);
 
 // "Velinto (Server) - <list title>", the first line of a saved list and of a printed page.
-QString ListHeading(const QString& strListTitle);
+QString Heading(const QString& strListTitle);
 
 // The message for a file that could not be created, naming its path.
 QString CannotCreateMessage(const QString& strPath);
+
+} // namespace ListOutput

@@ -36,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        CloseSplash();
+        CSplashWnd::CloseSplash();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         CResourceModule::SetCurrent(nullptr);
         m_pFrench.reset();
@@ -51,12 +51,12 @@ TEST_P(SplashLanguage, ShownOnceCutToTheProgramsOutline)
 {
     const QRegion outline = ProgramOutline();
     ASSERT_FALSE(outline.isEmpty());
-    ASSERT_FALSE(IsSplashShown());
+    ASSERT_FALSE(CSplashWnd::IsSplashShown());
 
-    EXPECT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
-    EXPECT_TRUE(IsSplashShown());
-    EXPECT_FALSE(DisplaySplash(CSplashWnd::kAboutMs));
-    EXPECT_FALSE(DisplaySplash(CSplashWnd::kStartupMs));
+    EXPECT_TRUE(CSplashWnd::DisplaySplash(CSplashWnd::kAboutMs));
+    EXPECT_TRUE(CSplashWnd::IsSplashShown());
+    EXPECT_FALSE(CSplashWnd::DisplaySplash(CSplashWnd::kAboutMs));
+    EXPECT_FALSE(CSplashWnd::DisplaySplash(CSplashWnd::kStartupMs));
     CSplashWnd* pSplash = ShownSplash();
     ASSERT_NE(pSplash, nullptr);
     EXPECT_EQ(pSplash->size(), QSize(285, 287));
@@ -69,12 +69,12 @@ TEST_P(SplashLanguage, ShownOnceCutToTheProgramsOutline)
     EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(285, 287));
     EXPECT_FALSE(picture.toImage().isNull());
 
-    EXPECT_TRUE(CloseSplash());
-    EXPECT_FALSE(IsSplashShown());
-    EXPECT_FALSE(CloseSplash());
+    EXPECT_TRUE(CSplashWnd::CloseSplash());
+    EXPECT_FALSE(CSplashWnd::IsSplashShown());
+    EXPECT_FALSE(CSplashWnd::CloseSplash());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ShownSplash(), nullptr);
-    EXPECT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
+    EXPECT_TRUE(CSplashWnd::DisplaySplash(CSplashWnd::kAboutMs));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SplashLanguage, ::testing::Values(false, true),

@@ -24,7 +24,7 @@ class Splash : public ::testing::Test
 protected:
     void TearDown() override
     {
-        CloseSplash();
+        CSplashWnd::CloseSplash();
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
@@ -33,25 +33,25 @@ protected:
 
 TEST_F(Splash, OneAtATime)
 {
-    ASSERT_FALSE(IsSplashShown());
-    EXPECT_FALSE(CloseSplash());
-    EXPECT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
-    EXPECT_TRUE(IsSplashShown());
+    ASSERT_FALSE(CSplashWnd::IsSplashShown());
+    EXPECT_FALSE(CSplashWnd::CloseSplash());
+    EXPECT_TRUE(CSplashWnd::DisplaySplash(CSplashWnd::kAboutMs));
+    EXPECT_TRUE(CSplashWnd::IsSplashShown());
     CSplashWnd* pSplash = ShownSplash();
     ASSERT_NE(pSplash, nullptr);
     EXPECT_EQ(pSplash->size(), QSize(285, 287));
     const QPoint ptCentre = QApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((pSplash->geometry().center() - ptCentre).manhattanLength(), 2);
     EXPECT_FALSE(pSplash->mask().isEmpty());
-    EXPECT_FALSE(DisplaySplash(CSplashWnd::kAboutMs));
+    EXPECT_FALSE(CSplashWnd::DisplaySplash(CSplashWnd::kAboutMs));
 
-    EXPECT_TRUE(CloseSplash());
-    EXPECT_FALSE(IsSplashShown());
-    EXPECT_FALSE(CloseSplash());
+    EXPECT_TRUE(CSplashWnd::CloseSplash());
+    EXPECT_FALSE(CSplashWnd::IsSplashShown());
+    EXPECT_FALSE(CSplashWnd::CloseSplash());
     EXPECT_TRUE(PumpUntil([] { return ShownSplash() == nullptr; }));
     // A later call shows it again.
-    EXPECT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
-    EXPECT_TRUE(IsSplashShown());
+    EXPECT_TRUE(CSplashWnd::DisplaySplash(CSplashWnd::kAboutMs));
+    EXPECT_TRUE(CSplashWnd::IsSplashShown());
 }
 
 TEST_F(Splash, ClosedByItsTimerAClickOrTheCall)
@@ -73,22 +73,24 @@ TEST_F(Splash, ClosedByItsTimerAClickOrTheCall)
                                Qt::LeftButton, Qt::NoModifier);
              QApplication::sendEvent(&splash, &press);
          }},
-        {"CloseSplash", CSplashWnd::kAboutMs, [](CSplashWnd&) { EXPECT_TRUE(CloseSplash()); }},
+        {"CloseSplash", CSplashWnd::kAboutMs,
+         [](CSplashWnd&) { EXPECT_TRUE(CSplashWnd::CloseSplash()); }},
     };
     for (const SCase& c : arrCases) {
         SCOPED_TRACE(c.m_pszName);
-        ASSERT_TRUE(DisplaySplash(c.m_nMs));
+        ASSERT_TRUE(CSplashWnd::DisplaySplash(c.m_nMs));
         CSplashWnd* pSplash = ShownSplash();
         ASSERT_NE(pSplash, nullptr);
         if (c.m_fnClose) {
             c.m_fnClose(*pSplash);
             // Shown no more at once, before the window is deleted.
-            EXPECT_FALSE(IsSplashShown());
+            EXPECT_FALSE(CSplashWnd::IsSplashShown());
         }
-        EXPECT_TRUE(PumpUntil([] { return !IsSplashShown() && ShownSplash() == nullptr; }));
+        EXPECT_TRUE(
+            PumpUntil([] { return !CSplashWnd::IsSplashShown() && ShownSplash() == nullptr; }));
         // A later call shows it again.
-        EXPECT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
-        EXPECT_TRUE(CloseSplash());
+        EXPECT_TRUE(CSplashWnd::DisplaySplash(CSplashWnd::kAboutMs));
+        EXPECT_TRUE(CSplashWnd::CloseSplash());
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -162,11 +164,11 @@ TEST_F(Splash, AKeyInAnyWindowClosesItAndGoesNoFurther)
     };
     for (const auto& row : arrCases) {
         SCOPED_TRACE(row.m_pszName);
-        ASSERT_TRUE(DisplaySplash(CSplashWnd::kAboutMs));
+        ASSERT_TRUE(CSplashWnd::DisplaySplash(CSplashWnd::kAboutMs));
         QWidget* pTarget = row.m_pTarget ? row.m_pTarget : ShownSplash();
         ASSERT_NE(pTarget, nullptr);
         QTest::keyClick(pTarget, row.m_key);
-        EXPECT_TRUE(PumpUntil([] { return !IsSplashShown(); }));
+        EXPECT_TRUE(PumpUntil([] { return !CSplashWnd::IsSplashShown(); }));
         EXPECT_EQ(nTriggered, 0);
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

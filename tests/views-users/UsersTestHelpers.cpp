@@ -19,7 +19,7 @@ public:
     explicit CNoticeWidget(QString strText) : m_strText(std::move(strText)) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override { PaintEmptyNotice(*this, m_strText); }
+    void paintEvent(QPaintEvent*) override { EmptyNotice::Paint(*this, m_strText); }
 
 private:
     QString m_strText;
