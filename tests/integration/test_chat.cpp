@@ -154,24 +154,38 @@ TEST_F(ChatTest, HostWithNoListenerCannotBeReached)
     }
 }
 
+namespace {
+
+// The two loopbacks a peer of the client can listen on, and how the client names each.
+struct SLoopback
+{
+    QHostAddress::SpecialAddress m_address;
+    const char* m_pszHost;
+    const char* m_pszShown;
+};
+constexpr SLoopback kLoopbacks[] = {{QHostAddress::LocalHost, "127.0.0.1", "127.0.0.1"},
+                                    {QHostAddress::LocalHostIPv6, "::1", "[::1]"}};
+
+// Listens on the row's loopback; only the IPv6 one may be missing on a machine.
+bool ListenOn(QTcpServer& server, const SLoopback& row)
+{
+    if (server.listen(row.m_address, 0))
+        return true;
+    EXPECT_NE(row.m_address, QHostAddress::LocalHost);
+    return false;
+}
+
+} // namespace
+
 // A listener that accepts and never says a word, on IPv4 and IPv6: the client gives up after
 // --timeout and says why, instead of waiting for ever.
 TEST_F(ChatTest, PeerThatNeverGreetsIsNotAVelintoServer)
 {
-    struct SCase
-    {
-        QHostAddress m_address;
-        const char* m_pszHost;
-        const char* m_pszShown;
-    };
-    for (const SCase& c : {SCase{QHostAddress::LocalHost, "127.0.0.1", "127.0.0.1"},
-                           SCase{QHostAddress::LocalHostIPv6, "::1", "[::1]"}}) {
+    for (const SLoopback& c : kLoopbacks) {
         SCOPED_TRACE(c.m_pszHost);
         QTcpServer silent;
-        if (!silent.listen(c.m_address, 0)) {
-            EXPECT_NE(c.m_address, QHostAddress(QHostAddress::LocalHost));
+        if (!ListenOn(silent, c))
             continue; // no IPv6 loopback on this machine
-        }
         m_nPort = silent.serverPort();
         QElapsedTimer clock;
         clock.start();
@@ -221,20 +235,11 @@ TEST_F(ChatTest, PeerSpeakingAnotherProtocolIsNotAVelintoServer)
 // message, over IPv4 and IPv6.
 TEST_F(ChatTest, ConnectionDroppedWithoutClosingMessageIsReportedLost)
 {
-    struct SCase
-    {
-        QHostAddress m_address;
-        const char* m_pszHost;
-        const char* m_pszShown;
-    };
-    for (const SCase& c : {SCase{QHostAddress::LocalHost, "127.0.0.1", "127.0.0.1"},
-                           SCase{QHostAddress::LocalHostIPv6, "::1", "[::1]"}}) {
+    for (const SLoopback& c : kLoopbacks) {
         SCOPED_TRACE(c.m_pszHost);
         QTcpServer peer;
-        if (!peer.listen(c.m_address, 0)) {
-            EXPECT_NE(c.m_address, QHostAddress(QHostAddress::LocalHost));
+        if (!ListenOn(peer, c))
             continue; // no IPv6 loopback on this machine
-        }
         m_nPort = peer.serverPort();
         QTcpSocket* pSocket = nullptr;
         CComDecoder decoder;
