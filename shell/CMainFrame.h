@@ -82,13 +82,10 @@ public:
     CParametersBar* ParametersBar() const { return m_pParameters; }
     CServerComView* ServerComView() const { return m_pServerComView; }
     CClientsComView* ClientsComView() const { return m_pClientsComView; }
-    CClientsListView* ClientsListView() const { return m_pClientsListView; }
-    CClientInfosView* ClientInfosView() const { return m_pClientInfosView; }
     // The view of the Client's tab that Save As, Print, Split and the pane keys act on.
     QAbstractItemView* ActiveClientsView() const { return m_pActiveClientsView; }
     QTabWidget* MainTabs() const { return m_pMainTabs; }
     CStatusPanes* StatusPanes() const { return m_pPanes; }
-    bool IsOnTop() const { return m_bOnTop; }
     CMainTray& Tray() const { return *m_pTray; }
     QPrinter& Printer() const { return *m_pPrinter; }
 

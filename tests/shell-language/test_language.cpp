@@ -509,15 +509,15 @@ TEST_F(Language, ColumnsAndPanesShowTheirWholeTextInEitherLanguage)
         SCOPED_TRACE(nCommand);
         Command(nCommand)->trigger();
         // A user signed in twelve days ago; counts larger than the sizing strings.
-        Frame().ClientInfosView()->ShowUserDetails(QStringLiteral("192.168.100.200"),
-                                                   QStringLiteral("65000"), QStringLiteral("40030"),
-                                                   tNow - 12 * 86400);
+        ClientInfosView()->ShowUserDetails(QStringLiteral("192.168.100.200"),
+                                           QStringLiteral("65000"), QStringLiteral("40030"),
+                                           tNow - 12 * 86400);
         Frame().StatusPanes()->Update(true, 40030, 2000000000);
         Frame().StatusPanes()->UpdateClock();
         QApplication::processEvents();
 
         const CReportView* arrViews[] = {
-            Frame().ServerComView(), Frame().ClientsComView(), Frame().ClientInfosView(),
+            Frame().ServerComView(), Frame().ClientsComView(), ClientInfosView(),
             Frame().findChild<CClientMessagesView*>(QStringLiteral("ClientMessagesView"))};
         for (const CReportView* pView : arrViews) {
             const QHeaderView* pHeader = pView->horizontalHeader();
@@ -529,7 +529,7 @@ TEST_F(Language, ColumnsAndPanesShowTheirWholeTextInEitherLanguage)
                           pHeader->fontMetrics().horizontalAdvance(lstTitles[c]));
             }
         }
-        const CClientInfosView& details = *Frame().ClientInfosView();
+        const CClientInfosView& details = *ClientInfosView();
         for (int c = 0; c < CClientInfosModel::ColumnCount; ++c) {
             const QString strCell = details.Model().Cell(c);
             SCOPED_TRACE(strCell.toStdString());

@@ -58,7 +58,8 @@ TEST_F(MainFrame, CheckMarksFollowTheState)
          MainToolBar(Frame())},
         {ID_VIEW_STATUS_BAR, true, [&] { return Frame().statusBar()->isVisible(); },
          Frame().statusBar()},
-        {ID_ON_TOP, false, [&] { return Frame().IsOnTop(); }, nullptr},
+        {ID_ON_TOP, false, [&] { return Frame().windowFlags().testFlag(Qt::WindowStaysOnTopHint); },
+         nullptr},
     };
     for (const SCase& c : arrCases) {
         SCOPED_TRACE(c.m_nId);
@@ -80,7 +81,8 @@ TEST_F(MainFrame, CheckMarksFollowTheState)
             EXPECT_TRUE(pAction->isChecked());
         }
     }
-    EXPECT_EQ(Frame().windowFlags().testFlag(Qt::WindowStaysOnTopHint), Frame().IsOnTop());
+    EXPECT_EQ(Frame().windowFlags().testFlag(Qt::WindowStaysOnTopHint),
+              Command(ID_ON_TOP)->isChecked());
 }
 
 TEST_F(MainFrame, SaveAsAndPrintNeedRowsInTheShownLog)
@@ -131,10 +133,10 @@ TEST_F(MainFrame, ClickingTheUserDetailsMakesThemTheActiveView)
     const auto pClient = Connect("alice");
     ASSERT_NE(pClient, nullptr);
     Frame().MainTabs()->setCurrentIndex(1);
-    Frame().ClientsListView()->setFocus();
+    ClientsListView()->setFocus();
     RefreshStates();
     ASSERT_TRUE(Command(ID_FILE_SAVE_AS)->isEnabled()); // the users list has a row
-    QWidget* pDetails = Frame().ClientInfosView()->viewport();
+    QWidget* pDetails = ClientInfosView()->viewport();
     QTest::mouseClick(pDetails, Qt::LeftButton, {}, QPoint(5, 5));
     RefreshStates();
     EXPECT_FALSE(Command(ID_FILE_SAVE_AS)->isEnabled());
@@ -166,7 +168,7 @@ TEST_F(MainFrame, OnTopIsWrittenAsZeroOrOne)
             store.WriteInt(Setting::OnTop, c.m_nStored);
         }
         OpenFrame();
-        EXPECT_EQ(Frame().IsOnTop(), c.m_bOnTopAtStart);
+        EXPECT_EQ(Command(ID_ON_TOP)->isChecked(), c.m_bOnTopAtStart);
         EXPECT_EQ(Frame().windowFlags().testFlag(Qt::WindowStaysOnTopHint), c.m_bOnTopAtStart);
         RefreshStates();
         EXPECT_EQ(Command(ID_ON_TOP)->isChecked(), c.m_bOnTopAtStart);
@@ -311,10 +313,10 @@ TEST_F(MainFrame, BannerGrowsWhenNarrow)
 TEST_F(MainFrame, PaneKeysAndSplitFollowTheActiveViewOfTheClientsTab)
 {
     Frame().MainTabs()->setCurrentIndex(1);
-    Frame().ClientsListView()->setFocus();
+    ClientsListView()->setFocus();
     QApplication::processEvents();
-    QAbstractItemView* pUsers = Frame().ClientsListView();
-    QAbstractItemView* pDetails = Frame().ClientInfosView();
+    QAbstractItemView* pUsers = ClientsListView();
+    QAbstractItemView* pDetails = ClientInfosView();
     QAbstractItemView* pHistory =
         Frame().findChild<QAbstractItemView*>(QStringLiteral("ClientMessagesView"));
     auto* pOuter = qobject_cast<QSplitter*>(Frame().MainTabs()->widget(1));
@@ -361,7 +363,7 @@ TEST_F(MainFrame, UserDetailsPaneIs35PixelsHigh)
 {
     Frame().MainTabs()->setCurrentIndex(1);
     QApplication::processEvents();
-    EXPECT_EQ(Frame().ClientInfosView()->height(), 35);
+    EXPECT_EQ(ClientInfosView()->height(), 35);
 }
 
 namespace {

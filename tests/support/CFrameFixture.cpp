@@ -2,6 +2,8 @@
 
 #include "platform/gui/CCommandSet.h"
 #include "tests/support/Pump.h"
+#include "views/CClientInfosView.h"
+#include "views/CClientsListView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,6 +54,16 @@ void CFrameFixture::CloseAndReopen()
 QAction* CFrameFixture::Command(int nId)
 {
     return m_pFrame->Commands().Action(nId);
+}
+
+CClientsListView* CFrameFixture::ClientsListView()
+{
+    return m_pFrame->findChild<CClientsListView*>(QStringLiteral("ClientsListView"));
+}
+
+CClientInfosView* CFrameFixture::ClientInfosView()
+{
+    return m_pFrame->findChild<CClientInfosView*>(QStringLiteral("ClientInfosView"));
 }
 
 void CFrameFixture::RefreshStates()

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+class CClientInfosView;
+class CClientsListView;
 class QAction;
 
 // A main window over its own settings file, for the tests of the window. The stop question
@@ -35,6 +37,9 @@ protected:
     CMainFrame& Frame() { return *m_pFrame; }
     CSettingsStore& Settings() { return *m_pSettings; }
     QAction* Command(int nId);
+    // The views of the Client's tab, found by object name as the window names them.
+    CClientsListView* ClientsListView();
+    CClientInfosView* ClientInfosView();
     // Lets the frame's periodic refresh of command and pane states (every 200 ms) run.
     void RefreshStates();
 
