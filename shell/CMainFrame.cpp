@@ -71,6 +71,7 @@ CMainFrame::CMainFrame(CSettingsStore& settings, QWidget* pParent)
     BuildBars();
     BuildMenus();
     m_pPanes = new CStatusPanes(statusBar());
+    m_pPanes->setObjectName(QStringLiteral("StatusPanes"));
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
 
     // The default size first, so that a first run centres the window at its real size.
@@ -109,12 +110,15 @@ CMainFrame::~CMainFrame()
 void CMainFrame::BuildLayout()
 {
     m_pMainTabs = new QTabWidget(this);
+    m_pMainTabs->setObjectName(QStringLiteral("MainTabs"));
     m_pMainTabs->setTabPosition(QTabWidget::North);
     m_pServerTabs = new QTabWidget(m_pMainTabs);
     m_pServerTabs->setObjectName(QStringLiteral("ServerTabs"));
     m_pServerTabs->setTabPosition(QTabWidget::South);
     m_pClientsComView = new CClientsComView(m_settings, Icon, m_pServerTabs);
     m_pServerComView = new CServerComView(m_settings, Icon, m_pServerTabs);
+    m_pClientsComView->setObjectName(QStringLiteral("ClientsComView"));
+    m_pServerComView->setObjectName(QStringLiteral("ServerComView"));
     m_pServerTabs->addTab(m_pClientsComView, Icon(IDI_CLIENTS_COM_TAB),
                           LoadString(IDS_CLIENTS_COM_TAB));
     m_pServerTabs->addTab(m_pServerComView, Icon(IDI_SERVER_COM_TAB),

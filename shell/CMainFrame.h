@@ -79,13 +79,8 @@ public:
     void ClearLogs();
     bool IsFrench() const { return m_eLanguage == ELanguage::French; }
     CCommandSet& Commands() const { return *m_pCommands; }
-    CParametersBar* ParametersBar() const { return m_pParameters; }
-    CServerComView* ServerComView() const { return m_pServerComView; }
-    CClientsComView* ClientsComView() const { return m_pClientsComView; }
     // The view of the Client's tab that Save As, Print, Split and the pane keys act on.
     QAbstractItemView* ActiveClientsView() const { return m_pActiveClientsView; }
-    QTabWidget* MainTabs() const { return m_pMainTabs; }
-    CStatusPanes* StatusPanes() const { return m_pPanes; }
     CMainTray& Tray() const { return *m_pTray; }
     QPrinter& Printer() const { return *m_pPrinter; }
 

@@ -141,15 +141,18 @@ QStringList WindowTexts(CMainFrame& frame)
         lst << QStringLiteral("menu: ") + pAction->text() + QStringLiteral(": ") +
                    (pAction->menu() ? MenuItems(pAction->menu()) : QStringLiteral("(none)"));
     }
-    lst << QStringLiteral("tabs: ") + TabTitles(frame.MainTabs());
+    lst << QStringLiteral("tabs: ") +
+               TabTitles(frame.findChild<QTabWidget*>(QStringLiteral("MainTabs")));
     lst << QStringLiteral("server tabs: ") +
                TabTitles(frame.findChild<QTabWidget*>(QStringLiteral("ServerTabs")));
-    lst << QStringLiteral("clients log: ") + Join(ColumnTitles(*frame.ClientsComView()));
-    lst << QStringLiteral("server log: ") + Join(ColumnTitles(*frame.ServerComView()));
+    lst << QStringLiteral("clients log: ") + Join(ColumnTitles(*frame.findChild<CClientsComView*>(
+                                                 QStringLiteral("ClientsComView"))));
+    lst << QStringLiteral("server log: ") + Join(ColumnTitles(*frame.findChild<CServerComView*>(
+                                                QStringLiteral("ServerComView"))));
     const auto* pTray = frame.findChild<QSystemTrayIcon*>();
     lst << QStringLiteral("tray tip: ") + (pTray ? pTray->toolTip() : QStringLiteral("(none)"));
     lst << QStringLiteral("tray menu: ") + MenuItems(frame.Tray().TrayMenu());
-    const CStatusPanes& panes = *frame.StatusPanes();
+    const CStatusPanes& panes = *frame.findChild<CStatusPanes*>(QStringLiteral("StatusPanes"));
     lst << QStringLiteral("panes: ") + Join({panes.StatePane()->text(), panes.ClientsPane()->text(),
                                              panes.ComPane()->text()});
     return lst;

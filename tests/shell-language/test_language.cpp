@@ -154,7 +154,7 @@ TEST_F(Language, MessageBoxesUseFrenchTextsUnderTheEnglishCaption)
 {
     OpenFrame(false);
     Command(ID_LANGUAGE_FRENCH)->trigger();
-    auto* pEdit = Frame().ParametersBar()->PortField()->findChild<QLineEdit*>();
+    auto* pEdit = Parameters()->PortField()->findChild<QLineEdit*>();
     ASSERT_NE(pEdit, nullptr);
     pEdit->setText(QStringLiteral("80"));
     const CMessageBoxCatcher catcher;
@@ -180,12 +180,16 @@ TEST_F(Language, RowsKeepTheLanguageTheyWereLoggedIn)
          [](CMainFrame& frame, std::time_t t, const QByteArray& s) {
              frame.ShowServerEvent(t, "Server", -1, s);
          },
-         [](CMainFrame& frame) -> CLogView& { return *frame.ServerComView(); }},
+         [](CMainFrame& frame) -> CLogView& {
+             return *frame.findChild<CServerComView*>(QStringLiteral("ServerComView"));
+         }},
         {"clients",
          [](CMainFrame& frame, std::time_t t, const QByteArray& s) {
              frame.ShowClientEvent(t, "ann", 3, s);
          },
-         [](CMainFrame& frame) -> CLogView& { return *frame.ClientsComView(); }},
+         [](CMainFrame& frame) -> CLogView& {
+             return *frame.findChild<CClientsComView*>(QStringLiteral("ClientsComView"));
+         }},
     };
     // The same second in both languages, so a cached English time cannot pass for French.
     const std::time_t tTime = 1700000000;
@@ -220,10 +224,10 @@ TEST_F(Language, ChatServiceSpeaksTheCurrentLanguage)
     Command(ID_LANGUAGE_FRENCH)->trigger();
     const quint16 nPort = FreePort();
     ASSERT_NE(nPort, 0);
-    Frame().ParametersBar()->PortField()->setValue(nPort);
+    Parameters()->PortField()->setValue(nPort);
     Command(ID_START_SERVER)->trigger();
     ASSERT_TRUE(Frame().IsRunning());
-    CLogModel& log = Frame().ServerComView()->Model();
+    CLogModel& log = ServerLogView()->Model();
     log.Flush();
     ASSERT_GE(log.rowCount(), 1);
     EXPECT_EQ(log.Entry(0).m_strName, QByteArray("Serveur"));
@@ -238,8 +242,8 @@ TEST_F(Language, ChatServiceSpeaksTheCurrentLanguage)
     EXPECT_EQ(greeting->m_strText,
               QByteArray("Connect\xe9 au serveur. Votre enregistrement s.v.p ..."));
     RefreshStates();
-    EXPECT_EQ(Frame().StatusPanes()->StatePane()->text(), QStringLiteral("Démarré"));
-    EXPECT_EQ(Frame().StatusPanes()->ClientsPane()->text(), QStringLiteral("1 Clients"));
+    EXPECT_EQ(Panes()->StatePane()->text(), QStringLiteral("Démarré"));
+    EXPECT_EQ(Panes()->ClientsPane()->text(), QStringLiteral("1 Clients"));
 
     Command(ID_LANGUAGE_ENGLISH)->trigger();
     CTestClient second(nPort);
@@ -248,8 +252,8 @@ TEST_F(Language, ChatServiceSpeaksTheCurrentLanguage)
     EXPECT_EQ(english->m_strName, QByteArray("Server"));
     EXPECT_EQ(english->m_strText, QByteArray("Connected to server. Please Sign in now ..."));
     RefreshStates();
-    EXPECT_EQ(Frame().StatusPanes()->StatePane()->text(), QStringLiteral("Online"));
-    EXPECT_EQ(Frame().StatusPanes()->ClientsPane()->text(), QStringLiteral("2 Client's"));
+    EXPECT_EQ(Panes()->StatePane()->text(), QStringLiteral("Online"));
+    EXPECT_EQ(Panes()->ClientsPane()->text(), QStringLiteral("2 Client's"));
 }
 
 TEST_F(Language, MissingModuleAtStartUpFallsBackToEnglishOnce)
@@ -512,12 +516,12 @@ TEST_F(Language, ColumnsAndPanesShowTheirWholeTextInEitherLanguage)
         ClientInfosView()->ShowUserDetails(QStringLiteral("192.168.100.200"),
                                            QStringLiteral("65000"), QStringLiteral("40030"),
                                            tNow - 12 * 86400);
-        Frame().StatusPanes()->Update(true, 40030, 2000000000);
-        Frame().StatusPanes()->UpdateClock();
+        Panes()->Update(true, 40030, 2000000000);
+        Panes()->UpdateClock();
         QApplication::processEvents();
 
         const CReportView* arrViews[] = {
-            Frame().ServerComView(), Frame().ClientsComView(), ClientInfosView(),
+            ServerLogView(), ClientsLogView(), ClientInfosView(),
             Frame().findChild<CClientMessagesView*>(QStringLiteral("ClientMessagesView"))};
         for (const CReportView* pView : arrViews) {
             const QHeaderView* pHeader = pView->horizontalHeader();
@@ -539,13 +543,13 @@ TEST_F(Language, ColumnsAndPanesShowTheirWholeTextInEitherLanguage)
         }
         const QString strTime = QString::fromLatin1(TimeFormat::LogTime(tNow));
         for (const CReportView* pView :
-             {static_cast<const CReportView*>(Frame().ServerComView()),
+             {static_cast<const CReportView*>(ServerLogView()),
               static_cast<const CReportView*>(
                   Frame().findChild<CClientMessagesView*>(QStringLiteral("ClientMessagesView")))})
             EXPECT_GE(pView->horizontalHeader()->sectionSize(0),
                       pView->fontMetrics().horizontalAdvance(strTime) + pView->iconSize().width());
 
-        CStatusPanes& panes = *Frame().StatusPanes();
+        CStatusPanes& panes = *Panes();
         for (const QLabel* pPane :
              {panes.StatePane(), panes.ClientsPane(), panes.ComPane(), panes.ClockPane()}) {
             SCOPED_TRACE(pPane->text().toStdString());

@@ -19,7 +19,7 @@ void CShellTest::SetUp()
 
 void CShellTest::StartOn(quint16 nPort)
 {
-    m_pFrame->ParametersBar()->PortField()->setValue(nPort);
+    Parameters()->PortField()->setValue(nPort);
     Command(ID_START_SERVER)->trigger();
 }
 
@@ -34,7 +34,7 @@ std::unique_ptr<CTestClient> CShellTest::Connect(const QByteArray& strName, int 
     EXPECT_TRUE(pClient->Next().has_value()); // the greeting
     if (!strName.isEmpty()) {
         pClient->Send(CComData(COM_SIGNIN, strName, nIcon, QByteArray()));
-        CServerComView& log = *m_pFrame->ServerComView();
+        CServerComView& log = *ServerLogView();
         const QByteArray strSignedIn =
             strName + '|' + QByteArray::number(nIcon) + "|Connected to server. (Sign in)";
         EXPECT_TRUE(PumpUntil([&] {

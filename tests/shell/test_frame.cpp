@@ -52,8 +52,7 @@ TEST_F(MainFrame, CheckMarksFollowTheState)
         QWidget* m_pWidget; // also shown or hidden from outside the command, when set
     };
     const SCase arrCases[] = {
-        {ID_VIEW_PARAMETERS, true, [&] { return Frame().ParametersBar()->isVisible(); },
-         Frame().ParametersBar()},
+        {ID_VIEW_PARAMETERS, true, [&] { return Parameters()->isVisible(); }, Parameters()},
         {ID_VIEW_TOOLBAR, true, [&] { return MainToolBar(Frame())->isVisible(); },
          MainToolBar(Frame())},
         {ID_VIEW_STATUS_BAR, true, [&] { return Frame().statusBar()->isVisible(); },
@@ -92,9 +91,9 @@ TEST_F(MainFrame, SaveAsAndPrintNeedRowsInTheShownLog)
         EXPECT_EQ(Command(ID_FILE_SAVE_AS)->isEnabled(), bEnabled);
         EXPECT_EQ(Command(ID_FILE_PRINT)->isEnabled(), bEnabled);
     };
-    QTabWidget& mainTabs = *Frame().MainTabs();
+    QTabWidget& mainTabs = *Tabs();
     QTabWidget& serverTabs = *Frame().findChild<QTabWidget*>(QStringLiteral("ServerTabs"));
-    ASSERT_EQ(serverTabs.currentWidget(), Frame().ClientsComView());
+    ASSERT_EQ(serverTabs.currentWidget(), ClientsLogView());
     {
         SCOPED_TRACE("both logs empty");
         ExpectListCommands(false);
@@ -104,7 +103,7 @@ TEST_F(MainFrame, SaveAsAndPrintNeedRowsInTheShownLog)
         SCOPED_TRACE("clients log shown, one row");
         ExpectListCommands(true);
     }
-    serverTabs.setCurrentWidget(Frame().ServerComView());
+    serverTabs.setCurrentWidget(ServerLogView());
     {
         SCOPED_TRACE("server log shown, empty");
         ExpectListCommands(false);
@@ -132,7 +131,7 @@ TEST_F(MainFrame, ClickingTheUserDetailsMakesThemTheActiveView)
     StartOn(FreePort());
     const auto pClient = Connect("alice");
     ASSERT_NE(pClient, nullptr);
-    Frame().MainTabs()->setCurrentIndex(1);
+    Tabs()->setCurrentIndex(1);
     ClientsListView()->setFocus();
     RefreshStates();
     ASSERT_TRUE(Command(ID_FILE_SAVE_AS)->isEnabled()); // the users list has a row
@@ -214,7 +213,7 @@ TEST_F(MainFrame, HiddenBarsStayHiddenAfterReopening)
         std::function<QWidget*()> m_fnBar;
     };
     const SCase arrCases[] = {
-        {ID_VIEW_PARAMETERS, [&] { return Frame().ParametersBar(); }},
+        {ID_VIEW_PARAMETERS, [&] { return Parameters(); }},
         {ID_VIEW_TOOLBAR, [&] { return MainToolBar(Frame()); }},
         {ID_VIEW_STATUS_BAR, [&] { return Frame().statusBar(); }},
     };
@@ -312,14 +311,14 @@ TEST_F(MainFrame, BannerGrowsWhenNarrow)
 
 TEST_F(MainFrame, PaneKeysAndSplitFollowTheActiveViewOfTheClientsTab)
 {
-    Frame().MainTabs()->setCurrentIndex(1);
+    Tabs()->setCurrentIndex(1);
     ClientsListView()->setFocus();
     QApplication::processEvents();
     QAbstractItemView* pUsers = ClientsListView();
     QAbstractItemView* pDetails = ClientInfosView();
     QAbstractItemView* pHistory =
         Frame().findChild<QAbstractItemView*>(QStringLiteral("ClientMessagesView"));
-    auto* pOuter = qobject_cast<QSplitter*>(Frame().MainTabs()->widget(1));
+    auto* pOuter = qobject_cast<QSplitter*>(Tabs()->widget(1));
     auto* pInner = qobject_cast<QSplitter*>(pDetails->parentWidget());
     ASSERT_NE(pOuter, nullptr);
     ASSERT_NE(pInner, nullptr);
@@ -361,7 +360,7 @@ TEST_F(MainFrame, PaneKeysAndSplitFollowTheActiveViewOfTheClientsTab)
 
 TEST_F(MainFrame, UserDetailsPaneIs35PixelsHigh)
 {
-    Frame().MainTabs()->setCurrentIndex(1);
+    Tabs()->setCurrentIndex(1);
     QApplication::processEvents();
     EXPECT_EQ(ClientInfosView()->height(), 35);
 }

@@ -16,7 +16,7 @@ using ParametersBar = CShellTest;
 
 TEST_F(ParametersBar, FirstRunDefaults)
 {
-    CParametersBar& bar = *Frame().ParametersBar();
+    CParametersBar& bar = *Parameters();
     ASSERT_TRUE(bar.IsBuilt());
     EXPECT_EQ(bar.PortField()->value(), 1500);
     EXPECT_EQ(bar.GetPort(), 1500u);
@@ -30,7 +30,7 @@ TEST_F(ParametersBar, FirstRunDefaults)
 
 TEST_F(ParametersBar, CheckBoxSwitchesTheLimit)
 {
-    CParametersBar& bar = *Frame().ParametersBar();
+    CParametersBar& bar = *Parameters();
     bar.MaxCheck()->click();
     EXPECT_TRUE(bar.MaxField()->isEnabled());
     bar.MaxField()->setValue(7);
@@ -53,7 +53,7 @@ TEST_F(ParametersBar, ValuesAreKeptBetweenRuns)
     const SCase arrCases[] = {{4321, true, 100000}, {65000, false, 3}, {1500, true, 1}};
     for (const SCase& c : arrCases) {
         SCOPED_TRACE(c.m_nPort);
-        CParametersBar& bar = *Frame().ParametersBar();
+        CParametersBar& bar = *Parameters();
         bar.PortField()->setValue(c.m_nPort);
         if (bar.MaxCheck()->isChecked() != c.m_bLimit)
             bar.MaxCheck()->click();
@@ -67,7 +67,7 @@ TEST_F(ParametersBar, ValuesAreKeptBetweenRuns)
             EXPECT_EQ(store.GetInt(Setting::MaxClients), c.m_nMax);
         }
         OpenFrame();
-        CParametersBar& reopened = *Frame().ParametersBar();
+        CParametersBar& reopened = *Parameters();
         EXPECT_EQ(reopened.GetPort(), static_cast<unsigned>(c.m_nPort));
         EXPECT_EQ(reopened.MaxCheck()->isChecked(), c.m_bLimit);
         EXPECT_EQ(reopened.MaxField()->isEnabled(), c.m_bLimit);
@@ -93,7 +93,7 @@ TEST_F(ParametersBar, TypedDigitsStayAndStartRefusesThemOutOfRange)
         {true, "100001", strLimitMessage}, {true, "0", strLimitMessage},
         {true, "100000", QString()},
     };
-    CParametersBar& bar = *Frame().ParametersBar();
+    CParametersBar& bar = *Parameters();
     bar.MaxCheck()->click();
     for (const SCase& c : arrCases) {
         SCOPED_TRACE(c.m_pszTyped);
@@ -131,7 +131,7 @@ TEST_F(ParametersBar, ArrowsStepWithinTheRangeFromAnyValue)
         {65000, 1, 1500},    {1500, -1, 65000}, {65001, 1, 65000},
         {210005, -1, 65000}, {1499, -1, 1500},  {4000, 1, 4001},
     };
-    CUpDownField& field = *Frame().ParametersBar()->PortField();
+    CUpDownField& field = *Parameters()->PortField();
     for (const SCase& c : arrCases) {
         SCOPED_TRACE(c.m_nFrom);
         field.setValue(c.m_nFrom);
@@ -142,12 +142,12 @@ TEST_F(ParametersBar, ArrowsStepWithinTheRangeFromAnyValue)
 
 TEST_F(ParametersBar, OutOfRangeValuesKeepTheStoredOnes)
 {
-    CParametersBar& bar = *Frame().ParametersBar();
+    CParametersBar& bar = *Parameters();
     bar.PortField()->setValue(4321);
     bar.MaxField()->setValue(12);
     CloseAndReopen();
-    Frame().ParametersBar()->PortField()->setValue(65001);
-    Frame().ParametersBar()->MaxField()->setValue(100001);
+    Parameters()->PortField()->setValue(65001);
+    Parameters()->MaxField()->setValue(100001);
     DestroyFrame();
     const CSettingsStore store(m_dir.filePath(QStringLiteral("settings.ini")));
     EXPECT_EQ(store.GetInt(Setting::PortNumber), 4321);

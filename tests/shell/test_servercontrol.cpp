@@ -66,12 +66,12 @@ protected:
         EXPECT_EQ(Frame().Server().IsRunning(), bRunning);
         EXPECT_EQ(Command(ID_START_SERVER)->isEnabled(), !bRunning);
         EXPECT_EQ(Command(ID_STOP_SERVER)->isEnabled(), bRunning);
-        CParametersBar& bar = *Frame().ParametersBar();
+        CParametersBar& bar = *Parameters();
         EXPECT_EQ(bar.PortField()->isEnabled(), !bRunning);
         EXPECT_EQ(bar.MaxCheck()->isEnabled(), !bRunning);
         EXPECT_EQ(bar.MaxField()->isEnabled(),
                   bStoppedOnce ? !bRunning : bar.MaxCheck()->isChecked());
-        CStatusPanes& panes = *Frame().StatusPanes();
+        CStatusPanes& panes = *Panes();
         EXPECT_EQ(panes.StatePane()->text(), bRunning ? "Online" : "Offline");
         EXPECT_EQ(panes.StatePane()->frameShadow(), bRunning ? QFrame::Sunken : QFrame::Raised);
         if (!bRunning) {
@@ -80,15 +80,15 @@ protected:
         }
     }
 
-    std::vector<QByteArray> ServerLog() { return LogLines(*Frame().ServerComView()); }
-    std::vector<QByteArray> ClientsLog() { return LogLines(*Frame().ClientsComView()); }
+    std::vector<QByteArray> ServerLog() { return LogLines(*ServerLogView()); }
+    std::vector<QByteArray> ClientsLog() { return LogLines(*ClientsLogView()); }
 };
 
 TEST_F(ServerControl, PortOutsideTheRangeOrNotANumberIsRefused)
 {
     const char* const arrTexts[] = {"1499", "65001", "0", "-1600", "abc", "", "15 00"};
     const QString strMessage = "Invalid port number.\nValid range is between 1500 and 65000.";
-    CParametersBar& bar = *Frame().ParametersBar();
+    CParametersBar& bar = *Parameters();
     auto* pEdit = bar.PortField()->findChild<QLineEdit*>();
     ASSERT_NE(pEdit, nullptr);
     FillLogs();
@@ -182,7 +182,7 @@ TEST_F(ServerControl, StopWithClientsAsksWithTheirCount)
     pAlice->Send(CComData(COM_CHAT, "Alice", 2, "hello"));
     ASSERT_TRUE(PumpUntil([&] { return !ClientsLog().empty(); }));
     RefreshStates();
-    CStatusPanes& panes = *Frame().StatusPanes();
+    CStatusPanes& panes = *Panes();
     EXPECT_EQ(panes.ClientsPane()->text(), "3 Client's");
     EXPECT_EQ(panes.ComPane()->text(), "3 Com");
     ExpectState(true);
@@ -211,7 +211,7 @@ TEST_F(ServerControl, StopWithClientsAsksWithTheirCount)
 
 TEST_F(ServerControl, StartUsesTheLimitOfTheBar)
 {
-    CParametersBar& bar = *Frame().ParametersBar();
+    CParametersBar& bar = *Parameters();
     bar.MaxCheck()->click();
     bar.MaxField()->setValue(1);
     StartOn(FreePort());

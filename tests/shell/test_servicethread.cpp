@@ -221,7 +221,7 @@ TEST_F(ServiceThread, ChatFlowsWhileTheWindowThreadIsBlocked)
     std::vector<QByteArray> vecLogged;
     auto chatLines = [&] {
         vecLogged.clear();
-        for (const QByteArray& strLine : LogLines(*Frame().ClientsComView())) {
+        for (const QByteArray& strLine : LogLines(*ClientsLogView())) {
             if (strLine.startsWith("Alice|1|line "))
                 vecLogged.push_back(strLine.mid(int(sizeof "Alice|1|") - 1));
         }

@@ -1,12 +1,17 @@
 #include "tests/support/CFrameFixture.h"
 
 #include "platform/gui/CCommandSet.h"
+#include "shell/CParametersBar.h"
+#include "shell/CStatusPanes.h"
 #include "tests/support/Pump.h"
 #include "views/CClientInfosView.h"
+#include "views/CClientsComView.h"
 #include "views/CClientsListView.h"
+#include "views/CServerComView.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QTabWidget>
 
 void CFrameFixture::TearDown()
 {
@@ -64,6 +69,31 @@ CClientsListView* CFrameFixture::ClientsListView()
 CClientInfosView* CFrameFixture::ClientInfosView()
 {
     return m_pFrame->findChild<CClientInfosView*>(QStringLiteral("ClientInfosView"));
+}
+
+QTabWidget* CFrameFixture::Tabs()
+{
+    return m_pFrame->findChild<QTabWidget*>(QStringLiteral("MainTabs"));
+}
+
+CServerComView* CFrameFixture::ServerLogView()
+{
+    return m_pFrame->findChild<CServerComView*>(QStringLiteral("ServerComView"));
+}
+
+CClientsComView* CFrameFixture::ClientsLogView()
+{
+    return m_pFrame->findChild<CClientsComView*>(QStringLiteral("ClientsComView"));
+}
+
+CStatusPanes* CFrameFixture::Panes()
+{
+    return m_pFrame->findChild<CStatusPanes*>(QStringLiteral("StatusPanes"));
+}
+
+CParametersBar* CFrameFixture::Parameters()
+{
+    return m_pFrame->findChild<CParametersBar*>(QStringLiteral("ParametersBar"));
 }
 
 void CFrameFixture::RefreshStates()

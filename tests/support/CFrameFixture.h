@@ -13,6 +13,11 @@
 
 class CClientInfosView;
 class CClientsListView;
+class CClientsComView;
+class CParametersBar;
+class CServerComView;
+class CStatusPanes;
+class QTabWidget;
 class QAction;
 
 // A main window over its own settings file, for the tests of the window. The stop question
@@ -40,6 +45,12 @@ protected:
     // The views of the Client's tab, found by object name as the window names them.
     CClientsListView* ClientsListView();
     CClientInfosView* ClientInfosView();
+    // The other parts of the window, found the same way.
+    QTabWidget* Tabs();
+    CServerComView* ServerLogView();
+    CClientsComView* ClientsLogView();
+    CStatusPanes* Panes();
+    CParametersBar* Parameters();
     // Lets the frame's periodic refresh of command and pane states (every 200 ms) run.
     void RefreshStates();
 
