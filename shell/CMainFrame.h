@@ -75,10 +75,9 @@ public:
     bool StopServer();
     bool IsRunning() const;
     CServerControl& Server() const { return *m_pServer; }
+    CCommandSet& Commands() const { return *m_pCommands; }
 
     void ClearLogs();
-    bool IsFrench() const { return m_eLanguage == ELanguage::French; }
-    CCommandSet& Commands() const { return *m_pCommands; }
     // The view of the Client's tab that Save As, Print, Split and the pane keys act on.
     QAbstractItemView* ActiveClientsView() const { return m_pActiveClientsView; }
     CMainTray& Tray() const { return *m_pTray; }
@@ -99,6 +98,7 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    bool IsFrench() const { return m_eLanguage == ELanguage::French; }
     void OnStartServer();
     void OnStopServer();
     // The operator's choice of language: made current, saved, and every title rebuilt. A

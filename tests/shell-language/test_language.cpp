@@ -96,7 +96,7 @@ TEST_F(Language, SwitchesToFrenchAndBack)
         Command(step.m_nCommand)->trigger();
         EXPECT_EQ(Frame().statusBar()->currentMessage(), step.m_strReady);
         EXPECT_EQ(StoredLanguage(), step.m_nStored);
-        EXPECT_EQ(Frame().IsFrench(), step.m_nStored == 0);
+        EXPECT_EQ(Command(ID_LANGUAGE_FRENCH)->isChecked(), step.m_nStored == 0);
         RefreshStates();
         EXPECT_EQ(WindowTexts(Frame()), step.m_fnExpected());
         EXPECT_EQ(Command(ID_LANGUAGE_ENGLISH)->isChecked(), step.m_nStored == 1);
@@ -145,7 +145,7 @@ TEST_F(Language, ClosingKeepsTheSavedChoiceAndReturnsToEnglish)
         DestroyFrame();
         OpenFrame();
         EXPECT_EQ(StoredLanguage(), nExpected);
-        EXPECT_EQ(Frame().IsFrench(), nExpected == 0);
+        EXPECT_EQ(Command(ID_LANGUAGE_FRENCH)->isChecked(), nExpected == 0);
         DestroyFrame();
     }
 }
@@ -271,7 +271,7 @@ TEST_F(Language, MissingModuleAtStartUpFallsBackToEnglishOnce)
         EXPECT_EQ(catcher.Boxes(), vecExpected);
     }
     EXPECT_EQ(StoredLanguage(), 1);
-    EXPECT_FALSE(Frame().IsFrench());
+    EXPECT_FALSE(Command(ID_LANGUAGE_FRENCH)->isChecked());
     EXPECT_EQ(WindowTexts(Frame()), EnglishWindowTexts());
     EXPECT_TRUE(Command(ID_LANGUAGE_ENGLISH)->isChecked());
     EXPECT_FALSE(Command(ID_LANGUAGE_FRENCH)->isChecked());
@@ -320,7 +320,7 @@ TEST_F(Language, DamagedModuleAtStartUpKeepsEnglishWithItsMenus)
             EXPECT_EQ(catcher.Boxes(), vecExpected);
         }
         EXPECT_EQ(StoredLanguage(), 1);
-        EXPECT_FALSE(Frame().IsFrench());
+        EXPECT_FALSE(Command(ID_LANGUAGE_FRENCH)->isChecked());
         EXPECT_EQ(WindowTexts(Frame()), EnglishWindowTexts());
         EXPECT_FALSE(Frame().menuBar()->actions().isEmpty());
         DestroyFrame();
@@ -352,14 +352,14 @@ TEST_F(Language, ModuleChangedInPlaceWhileFrenchIsCurrentKeepsTheWindow)
             QFile::copy(CFrenchModuleAway::AwayPath(), LanguageModules::FrenchModulePath()));
         OpenFrame();
         Command(ID_LANGUAGE_FRENCH)->trigger();
-        ASSERT_TRUE(Frame().IsFrench());
+        ASSERT_TRUE(Command(ID_LANGUAGE_FRENCH)->isChecked());
         OverwriteInPlace(LanguageModules::FrenchModulePath(), c.m_content);
         // Everything the window builds later still comes from the module as it was loaded.
         {
             COptionsDlg dialog(Settings(), &Frame());
             EXPECT_FALSE(dialog.windowTitle().isEmpty());
         }
-        emit Frame().Commands().commandTriggered(ID_LANGUAGE_FRENCH);
+        emit Commands().commandTriggered(ID_LANGUAGE_FRENCH);
         RefreshStates();
         EXPECT_EQ(WindowTexts(Frame()), FrenchWindowTexts());
         Command(ID_LANGUAGE_ENGLISH)->trigger();
@@ -379,12 +379,12 @@ TEST_F(Language, FrenchCommandIsDisabledWhileTheModuleIsMissing)
         EXPECT_TRUE(PumpUntil([&] { return !Command(ID_LANGUAGE_FRENCH)->isEnabled(); }));
         // A disabled command does nothing.
         Command(ID_LANGUAGE_FRENCH)->trigger();
-        EXPECT_FALSE(Frame().IsFrench());
+        EXPECT_FALSE(Command(ID_LANGUAGE_FRENCH)->isChecked());
         EXPECT_TRUE(m_vecErrors.empty());
     }
     EXPECT_TRUE(PumpUntil([&] { return Command(ID_LANGUAGE_FRENCH)->isEnabled(); }));
     Command(ID_LANGUAGE_FRENCH)->trigger();
-    EXPECT_TRUE(Frame().IsFrench());
+    EXPECT_TRUE(Command(ID_LANGUAGE_FRENCH)->isChecked());
 }
 
 TEST_F(Language, ModuleGoneBetweenMenuAndCommandKeepsEnglish)
@@ -394,10 +394,10 @@ TEST_F(Language, ModuleGoneBetweenMenuAndCommandKeepsEnglish)
     const CFrenchModuleAway away;
     ASSERT_TRUE(away.IsAway());
     // The command arrives as if the menu had been opened before the module went away.
-    emit Frame().Commands().commandTriggered(ID_LANGUAGE_FRENCH);
+    emit Commands().commandTriggered(ID_LANGUAGE_FRENCH);
     EXPECT_EQ(m_vecErrors, std::vector<QString>{kFrenchMissing});
     EXPECT_EQ(StoredLanguage(), 1);
-    EXPECT_FALSE(Frame().IsFrench());
+    EXPECT_FALSE(Command(ID_LANGUAGE_FRENCH)->isChecked());
     RefreshStates();
     EXPECT_EQ(WindowTexts(Frame()), EnglishWindowTexts());
     EXPECT_TRUE(Command(ID_LANGUAGE_ENGLISH)->isChecked());
@@ -411,7 +411,7 @@ TEST_F(Language, FrenchStaysWhenTheModuleGoesAwayWhileCurrent)
     const CFrenchModuleAway away;
     ASSERT_TRUE(away.IsAway());
     // The module in use stays loaded: choosing French again rebuilds the French texts.
-    emit Frame().Commands().commandTriggered(ID_LANGUAGE_FRENCH);
+    emit Commands().commandTriggered(ID_LANGUAGE_FRENCH);
     EXPECT_TRUE(m_vecErrors.empty());
     RefreshStates();
     EXPECT_EQ(WindowTexts(Frame()), FrenchWindowTexts());

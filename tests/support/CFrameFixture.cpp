@@ -56,9 +56,14 @@ void CFrameFixture::CloseAndReopen()
     OpenFrame();
 }
 
+CCommandSet& CFrameFixture::Commands()
+{
+    return m_pFrame->Commands();
+}
+
 QAction* CFrameFixture::Command(int nId)
 {
-    return m_pFrame->Commands().Action(nId);
+    return Commands().Action(nId);
 }
 
 CClientsListView* CFrameFixture::ClientsListView()

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CClientInfosView;
+class CCommandSet;
 class CClientsListView;
 class CClientsComView;
 class CParametersBar;
@@ -41,6 +42,8 @@ protected:
 
     CMainFrame& Frame() { return *m_pFrame; }
     CSettingsStore& Settings() { return *m_pSettings; }
+    // The window's command set and one of its commands.
+    CCommandSet& Commands();
     QAction* Command(int nId);
     // The views of the Client's tab, found by object name as the window names them.
     CClientsListView* ClientsListView();
