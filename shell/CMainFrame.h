@@ -78,8 +78,6 @@ public:
     CCommandSet& Commands() const { return *m_pCommands; }
 
     void ClearLogs();
-    // The view of the Client's tab that Save As, Print, Split and the pane keys act on.
-    QAbstractItemView* ActiveClientsView() const { return m_pActiveClientsView; }
     CMainTray& Tray() const { return *m_pTray; }
     QPrinter& Printer() const { return *m_pPrinter; }
 

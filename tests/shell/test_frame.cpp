@@ -343,7 +343,7 @@ TEST_F(MainFrame, PaneKeysAndSplitFollowTheActiveViewOfTheClientsTab)
                      << step.m_nCommand << " to " << step.m_pActive->objectName().toStdString());
         Command(step.m_nCommand)->trigger();
         QApplication::processEvents();
-        EXPECT_EQ(Frame().ActiveClientsView(), step.m_pActive);
+        EXPECT_EQ(QApplication::focusWidget(), step.m_pActive); // the active pane has the focus
 
         QSplitter* pOther = step.m_pSplitter == pOuter ? pInner : pOuter;
         const QList<int> lstBefore = step.m_pSplitter->sizes();
