@@ -77,7 +77,6 @@ public:
     CServerControl& Server() const { return *m_pServer; }
     CCommandSet& Commands() const { return *m_pCommands; }
 
-    void ClearLogs();
     CMainTray& Tray() const { return *m_pTray; }
     QPrinter& Printer() const { return *m_pPrinter; }
 
@@ -96,6 +95,7 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    void ClearLogs();
     bool IsFrench() const { return m_eLanguage == ELanguage::French; }
     void OnStartServer();
     void OnStopServer();

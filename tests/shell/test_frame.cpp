@@ -119,7 +119,8 @@ TEST_F(MainFrame, SaveAsAndPrintNeedRowsInTheShownLog)
         ExpectListCommands(false);
     }
     mainTabs.setCurrentIndex(0);
-    Frame().ClearLogs();
+    ServerLogView()->DeleteAllItems();
+    ClientsLogView()->DeleteAllItems();
     {
         SCOPED_TRACE("logs emptied");
         ExpectListCommands(false);
