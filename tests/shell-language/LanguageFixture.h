@@ -73,6 +73,9 @@ protected:
     // Writes "Settings"/"Language" before a frame exists.
     void WriteLanguage(int nLanguage);
     int StoredLanguage() { return m_pSettings->GetInt(Setting::Language); }
+    // Opens the window with French saved and no usable French module: the missing-module
+    // message comes once, the window is English, and French stays the saved choice.
+    void OpenFrameWithFrenchUnusable();
 };
 
 // Every text of the window that a language switch rebuilds, one labelled line each: title,

@@ -256,10 +256,8 @@ TEST_F(Language, ChatServiceSpeaksTheCurrentLanguage)
     EXPECT_EQ(Panes()->ClientsPane()->text(), QStringLiteral("2 Client's"));
 }
 
-TEST_F(Language, MissingModuleAtStartUpFallsBackToEnglishOnce)
+void CLanguageTest::OpenFrameWithFrenchUnusable()
 {
-    const CFrenchModuleAway away;
-    ASSERT_TRUE(away.IsAway());
     WriteLanguage(0);
     {
         // The message comes while the frame is being built, before a test hook can be set.
@@ -273,6 +271,13 @@ TEST_F(Language, MissingModuleAtStartUpFallsBackToEnglishOnce)
     EXPECT_EQ(StoredLanguage(), 1);
     EXPECT_FALSE(Command(ID_LANGUAGE_FRENCH)->isChecked());
     EXPECT_EQ(WindowTexts(Frame()), EnglishWindowTexts());
+}
+
+TEST_F(Language, MissingModuleAtStartUpFallsBackToEnglishOnce)
+{
+    const CFrenchModuleAway away;
+    ASSERT_TRUE(away.IsAway());
+    OpenFrameWithFrenchUnusable();
     EXPECT_TRUE(Command(ID_LANGUAGE_ENGLISH)->isChecked());
     EXPECT_FALSE(Command(ID_LANGUAGE_FRENCH)->isChecked());
     EXPECT_FALSE(Command(ID_LANGUAGE_FRENCH)->isEnabled());
@@ -310,18 +315,7 @@ TEST_F(Language, DamagedModuleAtStartUpKeepsEnglishWithItsMenus)
         file.write(c.m_content);
         file.close();
         EXPECT_EQ(LanguageModules::LoadFrench(), nullptr);
-        WriteLanguage(0);
-        {
-            const CMessageBoxCatcher catcher;
-            OpenFrame();
-            RefreshStates();
-            const std::vector<CMessageBoxCatcher::SBox> vecExpected = {
-                {QStringLiteral("Velinto (Server)"), kFrenchMissing}};
-            EXPECT_EQ(catcher.Boxes(), vecExpected);
-        }
-        EXPECT_EQ(StoredLanguage(), 1);
-        EXPECT_FALSE(Command(ID_LANGUAGE_FRENCH)->isChecked());
-        EXPECT_EQ(WindowTexts(Frame()), EnglishWindowTexts());
+        OpenFrameWithFrenchUnusable();
         EXPECT_FALSE(Frame().menuBar()->actions().isEmpty());
         DestroyFrame();
     }
