@@ -119,6 +119,7 @@ void CClientSocket::SendData(const CComData& data)
 {
     if (m_eState != EState::Open || m_bOverflow)
         return;
+    TakeBroadcasts();
     m_queue.Queue(m_pArena->Append(data));
     AfterQueued();
 }
@@ -127,8 +128,22 @@ void CClientSocket::SendSpan(CTurnArena::SSpan span)
 {
     if (m_eState != EState::Open || m_bOverflow)
         return;
+    TakeBroadcasts();
     m_queue.Queue(span);
     AfterQueued();
+}
+
+void CClientSocket::ExpectBroadcasts()
+{
+    if (!m_bDirty && m_pOwner && m_eState == EState::Open) {
+        m_bDirty = true;
+        m_pOwner->OnOutputQueued(*this);
+    }
+}
+
+void CClientSocket::TakeBroadcasts()
+{
+    m_queue.CatchUp(m_eState == EState::Open && !m_bOverflow);
 }
 
 void CClientSocket::AfterQueued()
@@ -144,14 +159,21 @@ void CClientSocket::AfterQueued()
 
 void CClientSocket::DiscardOutput()
 {
+    m_queue.CatchUp(false);
     m_queue.CutAtMessageBoundary();
+}
+
+void CClientSocket::FlushTurn()
+{
+    m_bDirty = false;
+    Flush();
 }
 
 void CClientSocket::Flush()
 {
-    m_bDirty = false;
     if (m_eState == EState::Closed)
         return;
+    TakeBroadcasts();
     switch (m_queue.Flush(static_cast<int>(m_nDescriptor))) {
     case COutputQueue::EFlush::WouldBlock:
         SetInterest(m_bWantRead, true);
@@ -304,8 +326,10 @@ void CClientSocket::Close()
         m_pOwner->OnClosing(*this);
         setParent(m_pOwner->ClosingParent());
     }
+    TakeBroadcasts();
     m_pOwner = nullptr;
     m_pRecord = nullptr;
+    m_bDirty = false; // the listener's lists no longer hold it
     m_timerSignIn.stop();
     m_timerIncomplete.stop();
     m_decoder.Clear();

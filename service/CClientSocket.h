@@ -31,6 +31,12 @@ public:
     void SendSpan(CTurnArena::SSpan span);
     // Writes as much queued output as the socket takes now.
     void Flush();
+    // The listener's flush at the end of a turn: the connection may be listed again after it.
+    void FlushTurn();
+    // The turn has messages for every connection (listed in the arena): be flushed at its end.
+    void ExpectBroadcasts();
+    // The queue, as the arena's broadcasts name the connection they skip.
+    const COutputQueue& Output() const { return m_queue; }
     // Drops queued output that has not started to leave (a peer too slow to take it); a
     // message partly sent is finished, so the peer never gets a cut one.
     void DiscardOutput();
@@ -83,6 +89,7 @@ private:
     bool HasUnreadInput() const;
     void timerEvent(QTimerEvent* pEvent) override;
     void AfterQueued();
+    void TakeBroadcasts();
     void OnReadable() override { OnReceive(); }
     void OnWritable() override;
     // Tells the poller which readiness this connection waits for now.

@@ -1,5 +1,6 @@
 #include "service/COutputQueue.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <sys/socket.h>
@@ -17,7 +18,19 @@ CTurnArena::SSpan CTurnArena::Append(const CComData& data)
 {
     const qsizetype nOffset = m_buf.size();
     data.Serialize(m_buf);
+    m_vecEnds.push_back(m_buf.size());
     return {nOffset, m_buf.size() - nOffset};
+}
+
+bool CTurnArena::AddBroadcast(SSpan span, const COutputQueue* pExcept)
+{
+    m_vecBroadcasts.push_back({span, pExcept});
+    return m_vecBroadcasts.size() == 1;
+}
+
+bool CTurnArena::IsMessageEnd(qsizetype nOffset) const
+{
+    return nOffset == 0 || std::binary_search(m_vecEnds.begin(), m_vecEnds.end(), nOffset);
 }
 
 void CTurnArena::Reset()
@@ -26,6 +39,45 @@ void CTurnArena::Reset()
         m_buf = QByteArray();
     else
         m_buf.resize(0);
+    m_vecEnds.clear();
+    m_vecBroadcasts.clear();
+    ++m_nTurn;
+}
+
+COutputQueue::COutputQueue(const CTurnArena* pArena) : m_pArena(pArena)
+{
+    if (m_pArena) {
+        m_nTurn = m_pArena->Turn();
+        m_nSeen = m_pArena->Broadcasts().size();
+    }
+}
+
+void COutputQueue::CatchUp(bool bTake)
+{
+    if (!m_pArena)
+        return;
+    const std::vector<CTurnArena::SBroadcast>& vecAll = m_pArena->Broadcasts();
+    if (m_nTurn != m_pArena->Turn()) {
+        m_nTurn = m_pArena->Turn();
+        m_nSeen = 0;
+    }
+    if (bTake) {
+        // Consecutive lines lie back to back in the arena: gather them into one span.
+        CTurnArena::SSpan run{};
+        for (std::size_t i = m_nSeen; i < vecAll.size(); ++i) {
+            const CTurnArena::SBroadcast& item = vecAll[i];
+            if (item.m_pExcept == this)
+                continue;
+            if (run.m_nSize > 0 && run.m_nOffset + run.m_nSize == item.m_span.m_nOffset) {
+                run.m_nSize += item.m_span.m_nSize;
+                continue;
+            }
+            Queue(run);
+            run = item.m_span;
+        }
+        Queue(run);
+    }
+    m_nSeen = vecAll.size();
 }
 
 void COutputQueue::Queue(CTurnArena::SSpan span)
@@ -34,7 +86,6 @@ void COutputQueue::Queue(CTurnArena::SSpan span)
         return;
     m_nSpanBytes += span.m_nSize;
     m_nQueued += span.m_nSize;
-    m_vecEnds.push_back(m_nQueued);
     if (!m_vecSpans.empty()) {
         CTurnArena::SSpan& last = m_vecSpans.back();
         if (last.m_nOffset + last.m_nSize == span.m_nOffset) {
@@ -95,6 +146,8 @@ COutputQueue::EFlush COutputQueue::Flush(int nDescriptor)
         m_vecSpans.erase(m_vecSpans.begin(), m_vecSpans.begin() + static_cast<qsizetype>(nDone));
         TrimBacklog();
     }
+    // Everything queued has left, and what is queued is always whole messages.
+    m_nPassedEnd = m_nSent;
     return EFlush::Done;
 }
 
@@ -158,8 +211,19 @@ void COutputQueue::SpillSpans()
         m_backlog.remove(0, m_nBacklogOffset);
         m_nBacklogOffset = 0;
     }
-    for (const CTurnArena::SSpan& span : m_vecSpans)
+    // The arena's message ends inside the spans become the backlog's, in stream offsets.
+    const std::vector<qsizetype>& vecArenaEnds = m_pArena->MessageEnds();
+    qint64 nStream = m_nQueued - m_nSpanBytes;
+    if (m_backlog.isEmpty() && m_pArena->IsMessageEnd(m_vecSpans.front().m_nOffset))
+        m_nPassedEnd = nStream; // the kernel stopped right between two messages
+    for (const CTurnArena::SSpan& span : m_vecSpans) {
         m_backlog.append(m_pArena->Data() + span.m_nOffset, span.m_nSize);
+        const qsizetype nSpanEnd = span.m_nOffset + span.m_nSize;
+        for (auto it = std::upper_bound(vecArenaEnds.begin(), vecArenaEnds.end(), span.m_nOffset);
+             it != vecArenaEnds.end() && *it <= nSpanEnd; ++it)
+            m_vecEnds.push_back(nStream + (*it - span.m_nOffset));
+        nStream += span.m_nSize;
+    }
     m_vecSpans.clear();
     m_nSpanBytes = 0;
 }

@@ -433,13 +433,15 @@ void CServerSocket::SendPrivate(const QByteArray& strName, const QByteArray& str
 
 void CServerSocket::Broadcast(std::time_t tTime, const CComData& msg, const CClientSocket* pOrigin)
 {
-    const CTurnArena::SSpan span = Encode(msg);
-    for (const auto& pRecord : m_lstClients) {
-        if (pRecord->Socket() == pOrigin)
-            AddHistory(*pRecord, tTime, msg.m_strText);
-        else
-            pRecord->Socket()->SendSpan(span);
+    // Listed once in the arena; every connection takes the turn's lines in one pass when it is
+    // flushed, so only the turn's first line has to list them all for the flush.
+    if (m_turns.Arena()->AddBroadcast(Encode(msg), pOrigin ? &pOrigin->Output() : nullptr)) {
+        for (const auto& pRecord : m_lstClients)
+            pRecord->Socket()->ExpectBroadcasts();
     }
+    // The sender's own line goes into its history instead (an entry still registered).
+    if (pOrigin && pOrigin->IsOpen() && pOrigin->Record())
+        AddHistory(*pOrigin->Record(), tTime, msg.m_strText);
 }
 
 void CServerSocket::RemoveClient(CClientSocket* pSocket)

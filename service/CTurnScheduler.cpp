@@ -42,7 +42,7 @@ void CTurnScheduler::FlushAll()
     vecDirty.swap(m_vecDirty);
     for (CClientSocket* pSocket : vecDirty) {
         if (pSocket)
-            pSocket->Flush();
+            pSocket->FlushTurn();
     }
     // Nothing refers to the turn's bytes any more.
     m_arena.Reset();

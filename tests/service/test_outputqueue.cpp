@@ -3,6 +3,8 @@
 #include "service/CComDecoder.h"
 #include "service/COutputQueue.h"
 
+#include <QByteArrayList>
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -20,6 +22,7 @@ struct SCutCase
     std::vector<int> m_arrSizes; // text size of each message
     int m_nPerSpan;              // messages queued as one run (user lists go out this way)
     bool m_bFlushFirst;          // hand the kernel what it takes before the cut
+    bool m_bBroadcast = false;   // listed for every connection instead of queued to this one
 };
 
 void PrintTo(const SCutCase& row, std::ostream* pOut)
@@ -67,8 +70,12 @@ TEST_P(COutputCutTest, WhatIsLeftEndsAtAMessageBoundary)
                 run.m_nOffset = span.m_nOffset;
             run.m_nSize += span.m_nSize;
         }
-        queue.Queue(run);
+        if (row.m_bBroadcast)
+            arena.AddBroadcast(run, nullptr);
+        else
+            queue.Queue(run);
     }
+    queue.CatchUp(true);
     if (row.m_bFlushFirst)
         queue.Flush(fds[0]);
     queue.CutAtMessageBoundary();
@@ -105,5 +112,81 @@ INSTANTIATE_TEST_SUITE_P(
                       SCutCase{"ManySmallMessages", std::vector<int>(400, 100), 1, true},
                       SCutCase{"FewLargeMessages", {100000, 100000, 100000}, 1, true},
                       SCutCase{"RunsOfMessages", std::vector<int>(300, 50), 25, true},
-                      SCutCase{"AllTaken", {10, 10}, 1, true}),
+                      SCutCase{"AllTaken", {10, 10}, 1, true},
+                      SCutCase{"BroadcastsNothingSentYet", {3000, 3000, 3000}, 1, false, true},
+                      SCutCase{"ManySmallBroadcasts", std::vector<int>(400, 100), 1, true, true},
+                      SCutCase{"RunsOfBroadcasts", std::vector<int>(300, 50), 25, true, true}),
     [](const auto& info) { return std::string(info.param.m_pszLabel); });
+
+namespace {
+
+// One end of a socket pair for a queue, the other end read back as messages.
+struct SPeer
+{
+    SPeer()
+    {
+        ::socketpair(AF_UNIX, SOCK_STREAM, 0, m_fds);
+        ::fcntl(m_fds[0], F_SETFL, ::fcntl(m_fds[0], F_GETFL) | O_NONBLOCK);
+    }
+    ~SPeer()
+    {
+        ::close(m_fds[0]);
+        ::close(m_fds[1]);
+    }
+    QByteArrayList Texts()
+    {
+        QByteArray received;
+        ReadAvailable(m_fds[1], received);
+        CComDecoder decoder(1024 * 1024);
+        decoder.Feed(received);
+        QByteArrayList lstTexts;
+        CComData msg;
+        while (decoder.Next(msg) == CComDecoder::EResult::Message)
+            lstTexts << msg.m_strText;
+        return lstTexts;
+    }
+    int m_fds[2] = {-1, -1};
+};
+
+} // namespace
+
+// Lines for everybody are only listed in the arena; each queue takes them when it next queues
+// or flushes. Each must get them in order with what was queued to it alone, never its own, and
+// none from before it existed, also when it was flushed in the middle of the turn.
+TEST(COutputBroadcastTest, EveryQueueGetsTheTurnsLinesButItsOwn)
+{
+    CTurnArena arena;
+    SPeer peerA, peerB, peerC;
+    COutputQueue queueA(&arena);
+    COutputQueue queueB(&arena);
+    const auto line = [&](const char* pszText) {
+        return arena.Append(CComData(COM_CHAT, "Server", -1, pszText));
+    };
+
+    queueA.Queue(line("to A"));
+    EXPECT_TRUE(arena.AddBroadcast(line("from A"), &queueA)); // the turn's first
+    queueB.CatchUp(true);
+    queueB.Flush(peerB.m_fds[0]); // B was writable in the middle of the turn
+    EXPECT_FALSE(arena.AddBroadcast(line("from B"), &queueB));
+    COutputQueue queueC(&arena); // accepted after those two lines
+    arena.AddBroadcast(line("from the server"), nullptr);
+    queueC.CatchUp(true);
+    queueC.Queue(line("to C"));
+    for (auto [pQueue, pPeer] :
+         {std::pair{&queueA, &peerA}, {&queueB, &peerB}, {&queueC, &peerC}}) {
+        pQueue->CatchUp(true);
+        pQueue->Flush(pPeer->m_fds[0]);
+    }
+    arena.Reset();
+    EXPECT_TRUE(arena.AddBroadcast(line("next turn"), nullptr));
+    queueB.CatchUp(false); // B no longer takes output
+    for (auto [pQueue, pPeer] :
+         {std::pair{&queueA, &peerA}, {&queueB, &peerB}, {&queueC, &peerC}}) {
+        pQueue->CatchUp(true);
+        pQueue->Flush(pPeer->m_fds[0]);
+    }
+
+    EXPECT_EQ(peerA.Texts(), (QByteArrayList{"to A", "from B", "from the server", "next turn"}));
+    EXPECT_EQ(peerB.Texts(), (QByteArrayList{"from A", "from the server"}));
+    EXPECT_EQ(peerC.Texts(), (QByteArrayList{"from the server", "to C", "next turn"}));
+}
