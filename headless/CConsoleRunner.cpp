@@ -136,7 +136,7 @@ void CConsoleRunner::WriteLine(CLogFormat::EPriority ePriority, const char* pszL
                                std::time_t tTime, const QByteArray& strName,
                                const QByteArray& strText, const QString& strPeer)
 {
-    m_bufOut += m_format.Line(tTime, ePriority, pszLog, strName, strText, strPeer);
+    m_format.AppendLine(m_bufOut, tTime, ePriority, pszLog, strName, strText, strPeer);
     // Lines are written out together once per event-loop turn.
     if (!m_bFlushPosted) {
         m_bFlushPosted = true;
@@ -151,5 +151,9 @@ void CConsoleRunner::FlushOutput()
         return;
     std::fwrite(m_bufOut.constData(), 1, static_cast<size_t>(m_bufOut.size()), m_pOut);
     std::fflush(m_pOut);
-    m_bufOut.clear();
+    // Keep the storage for the next turn's lines, unless a burst made it large.
+    if (m_bufOut.capacity() > kKeepOutputBytes)
+        m_bufOut = QByteArray();
+    else
+        m_bufOut.resize(0);
 }

@@ -69,6 +69,7 @@ private:
     CLogFormat m_format;
     CChatService m_service;
     QByteArray m_bufOut;
+    static constexpr qsizetype kKeepOutputBytes = 256 * 1024;
     bool m_bFlushPosted = false;
     bool m_bReady = false; // READY=1 went to systemd
     CStopSignals* m_pSignals = nullptr;

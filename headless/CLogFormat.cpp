@@ -63,28 +63,76 @@ QString CLogFormat::Endpoint(const QString& strAddress, int nPort)
     return strHost + u':' + QString::number(nPort);
 }
 
+const QByteArray& CLogFormat::CachedIsoTime(std::time_t tTime) const
+{
+    // Lines come in bursts within one second: format each second once.
+    if (tTime != m_tCachedTime || m_strCachedTime.isEmpty()) {
+        m_tCachedTime = tTime;
+        m_strCachedTime = IsoTime(tTime).toLatin1();
+    }
+    return m_strCachedTime;
+}
+
+void CLogFormat::AppendText(QByteArray& out, QByteArrayView text)
+{
+    const char* p = text.data();
+    const char* const pEnd = p + text.size();
+    while (p < pEnd) {
+        // Printable ASCII, by far the most of any text, is copied as it is, a run at a time.
+        const char* pRun = p;
+        while (p < pEnd && static_cast<unsigned char>(*p) >= 0x20 &&
+               static_cast<unsigned char>(*p) < 0x7F)
+            ++p;
+        out.append(pRun, p - pRun);
+        if (p == pEnd)
+            break;
+        const char16_t c = CodePage::CodePoint(static_cast<unsigned char>(*p++));
+        if (IsControl(c)) {
+            out.append(' ');
+        } else if (c < 0x800) {
+            out.append(static_cast<char>(0xC0 | (c >> 6)));
+            out.append(static_cast<char>(0x80 | (c & 0x3F)));
+        } else {
+            out.append(static_cast<char>(0xE0 | (c >> 12)));
+            out.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+            out.append(static_cast<char>(0x80 | (c & 0x3F)));
+        }
+    }
+}
+
+void CLogFormat::AppendLine(QByteArray& out, std::time_t tTime, EPriority ePriority,
+                            const char* pszLog, const QByteArray& strName,
+                            const QByteArray& strText, const QString& strPeer) const
+{
+    const qsizetype nStart = out.size();
+    if (m_bJournal) {
+        out.append('<').append(QByteArray::number(static_cast<int>(ePriority))).append(">[");
+    } else {
+        out.append(CachedIsoTime(tTime)).append(" [");
+    }
+    out.append(pszLog).append("] ");
+    const qsizetype nHead = out.size() - nStart;
+    AppendText(out, strName);
+    out.append(": ");
+    AppendText(out, strText);
+    const QByteArray strTail =
+        strPeer.isEmpty() ? QByteArray() : "\t[peer " + strPeer.toLatin1() + ']';
+    const qsizetype nLength = out.size() - nStart + strTail.size();
+    if (nLength > kMaxLineBytes) {
+        const QByteArray strNote = "... [line cut: " + QByteArray::number(nLength) + " bytes]";
+        const QByteArray body = out.mid(nStart + nHead);
+        out.truncate(nStart + nHead +
+                     CutPoint(body, kMaxLineBytes - nHead - strTail.size() - strNote.size()));
+        out.append(strNote);
+    }
+    out.append(strTail).append('\n');
+}
+
 QByteArray CLogFormat::Line(std::time_t tTime, EPriority ePriority, const char* pszLog,
                             const QByteArray& strName, const QByteArray& strText,
                             const QString& strPeer) const
 {
-    QString strBody =
-        CodePage::ToUnicode(strName) + QLatin1String(": ") + CodePage::ToUnicode(strText);
-    for (QChar& c : strBody) {
-        if (IsControl(c.unicode()))
-            c = u' ';
-    }
-    const QByteArray strHead = m_bJournal ? '<' + QByteArray::number(static_cast<int>(ePriority)) +
-                                                '>' + '[' + pszLog + "] "
-                                          : IsoTime(tTime).toLatin1() + " [" + pszLog + "] ";
-    const QByteArray strTail =
-        strPeer.isEmpty() ? QByteArray() : "\t[peer " + strPeer.toLatin1() + ']';
-    QByteArray body = strBody.toUtf8();
-    const qsizetype nLength = strHead.size() + body.size() + strTail.size();
-    if (nLength > kMaxLineBytes) {
-        const QByteArray strNote = "... [line cut: " + QByteArray::number(nLength) + " bytes]";
-        body.truncate(
-            CutPoint(body, kMaxLineBytes - strHead.size() - strTail.size() - strNote.size()));
-        body += strNote;
-    }
-    return strHead + body + strTail + '\n';
+    QByteArray line;
+    AppendLine(line, tTime, ePriority, pszLog, strName, strText, strPeer);
+    return line;
 }

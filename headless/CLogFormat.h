@@ -38,7 +38,17 @@ public:
     QByteArray Line(std::time_t tTime, EPriority ePriority, const char* pszLog,
                     const QByteArray& strName, const QByteArray& strText,
                     const QString& strPeer = {}) const;
+    // The same line added to the end of `out`.
+    void AppendLine(QByteArray& out, std::time_t tTime, EPriority ePriority, const char* pszLog,
+                    const QByteArray& strName, const QByteArray& strText,
+                    const QString& strPeer = {}) const;
 
 private:
+    // Windows-1252 text as UTF-8, control characters blanked.
+    static void AppendText(QByteArray& out, QByteArrayView text);
+    const QByteArray& CachedIsoTime(std::time_t tTime) const;
+
     bool m_bJournal;
+    mutable std::time_t m_tCachedTime = 0;
+    mutable QByteArray m_strCachedTime;
 };
