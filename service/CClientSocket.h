@@ -36,7 +36,7 @@ public:
     // The turn has messages for every connection (listed in the arena): be flushed at its end.
     void ExpectBroadcasts();
     // The queue, as the arena's broadcasts name the connection they skip.
-    const COutputQueue& Output() const { return m_queue; }
+    COutputQueue& Output() { return m_queue; }
     // Drops queued output that has not started to leave (a peer too slow to take it); a
     // message partly sent is finished, so the peer never gets a cut one.
     void DiscardOutput();

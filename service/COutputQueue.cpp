@@ -22,8 +22,15 @@ CTurnArena::SSpan CTurnArena::Append(const CComData& data)
     return {nOffset, m_buf.size() - nOffset};
 }
 
-bool CTurnArena::AddBroadcast(SSpan span, const COutputQueue* pExcept)
+bool CTurnArena::AddBroadcast(SSpan span, COutputQueue* pExcept)
 {
+    if (pExcept)
+        pExcept->m_nSenderTurn = m_nTurn;
+    if (!m_vecRuns.empty() &&
+        m_vecRuns.back().m_span.m_nOffset + m_vecRuns.back().m_span.m_nSize == span.m_nOffset)
+        m_vecRuns.back().m_span.m_nSize += span.m_nSize;
+    else
+        m_vecRuns.push_back({span, m_vecBroadcasts.size()});
     m_vecBroadcasts.push_back({span, pExcept});
     return m_vecBroadcasts.size() == 1;
 }
@@ -41,6 +48,7 @@ void CTurnArena::Reset()
         m_buf.resize(0);
     m_vecEnds.clear();
     m_vecBroadcasts.clear();
+    m_vecRuns.clear();
     ++m_nTurn;
 }
 
@@ -61,8 +69,9 @@ void COutputQueue::CatchUp(bool bTake)
         m_nTurn = m_pArena->Turn();
         m_nSeen = 0;
     }
-    if (bTake) {
-        // Consecutive lines lie back to back in the arena: gather them into one span.
+    if (bTake && m_nSenderTurn == m_nTurn) {
+        // This connection sent some of the lines: take the others one by one, gathering
+        // those that lie back to back into one span.
         CTurnArena::SSpan run{};
         for (std::size_t i = m_nSeen; i < vecAll.size(); ++i) {
             const CTurnArena::SBroadcast& item = vecAll[i];
@@ -76,6 +85,17 @@ void COutputQueue::CatchUp(bool bTake)
             run = item.m_span;
         }
         Queue(run);
+    } else if (bTake && m_nSeen < vecAll.size()) {
+        // Every line is for it: whole runs, the first from where it stopped last time.
+        const std::vector<CTurnArena::SRun>& vecRuns = m_pArena->Runs();
+        auto it = std::upper_bound(
+            vecRuns.begin(), vecRuns.end(), m_nSeen,
+            [](std::size_t n, const CTurnArena::SRun& run) { return n < run.m_nFirst; });
+        --it; // the run holding the first line not taken; the first run starts at line 0
+        const qsizetype nFrom = vecAll[m_nSeen].m_span.m_nOffset;
+        Queue({nFrom, it->m_span.m_nOffset + it->m_span.m_nSize - nFrom});
+        for (++it; it != vecRuns.end(); ++it)
+            Queue(it->m_span);
     }
     m_nSeen = vecAll.size();
 }

@@ -26,13 +26,20 @@ public:
         SSpan m_span;
         const COutputQueue* m_pExcept; // the sender, which does not get its own line back
     };
+    // Consecutive broadcasts that lie back to back in the arena, from the m_nFirst'th on.
+    struct SRun
+    {
+        SSpan m_span;
+        std::size_t m_nFirst;
+    };
 
     SSpan Append(const CComData& data);
     const char* Data() const { return m_buf.constData(); }
     // Lists a span for every queue using the arena except pExcept; true when it is the turn's
     // first, so the caller knows to have every connection flushed at the turn's end.
-    bool AddBroadcast(SSpan span, const COutputQueue* pExcept);
+    bool AddBroadcast(SSpan span, COutputQueue* pExcept);
     const std::vector<SBroadcast>& Broadcasts() const { return m_vecBroadcasts; }
+    const std::vector<SRun>& Runs() const { return m_vecRuns; }
     // Counts resets, so a queue knows its place in the list is from an earlier turn.
     quint64 Turn() const { return m_nTurn; }
     // True when a message of this turn ends at nOffset (or it is the arena's start).
@@ -46,6 +53,7 @@ private:
     QByteArray m_buf;
     std::vector<qsizetype> m_vecEnds;
     std::vector<SBroadcast> m_vecBroadcasts;
+    std::vector<SRun> m_vecRuns;
     quint64 m_nTurn = 0;
 };
 
@@ -86,9 +94,12 @@ private:
     void TrimBacklog();
     void ForgetSentEnds();
 
+    friend class CTurnArena; // marks the turns in which this queue's connection sent a line
+
     const CTurnArena* m_pArena;
-    quint64 m_nTurn = 0;     // the arena turn m_nSeen belongs to
-    std::size_t m_nSeen = 0; // broadcasts of that turn already taken
+    quint64 m_nSenderTurn = ~quint64(0); // the last turn with a broadcast this queue skips
+    quint64 m_nTurn = 0;                 // the arena turn m_nSeen belongs to
+    std::size_t m_nSeen = 0;             // broadcasts of that turn already taken
     QByteArray m_backlog;
     qsizetype m_nBacklogOffset = 0;
     std::vector<CTurnArena::SSpan> m_vecSpans;

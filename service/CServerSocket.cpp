@@ -431,7 +431,7 @@ void CServerSocket::SendPrivate(const QByteArray& strName, const QByteArray& str
         pRecord->Socket()->SendData(ServerMessage(COM_PRIVATE, -1, strText));
 }
 
-void CServerSocket::Broadcast(std::time_t tTime, const CComData& msg, const CClientSocket* pOrigin)
+void CServerSocket::Broadcast(std::time_t tTime, const CComData& msg, CClientSocket* pOrigin)
 {
     // Listed once in the arena; every connection takes the turn's lines in one pass when it is
     // flushed, so only the turn's first line has to list them all for the flush.

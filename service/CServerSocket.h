@@ -85,7 +85,7 @@ private:
     QObject* ClosingParent() const override;
 
     // Registry operations of the protocol.
-    void Broadcast(std::time_t tTime, const CComData& msg, const CClientSocket* pOrigin);
+    void Broadcast(std::time_t tTime, const CComData& msg, CClientSocket* pOrigin);
     void RemoveClient(CClientSocket* pSocket);
     void HandleRead(CClientSocket* pSocket);
 

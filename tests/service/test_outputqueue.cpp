@@ -172,6 +172,7 @@ TEST(COutputBroadcastTest, EveryQueueGetsTheTurnsLinesButItsOwn)
     arena.AddBroadcast(line("from the server"), nullptr);
     queueC.CatchUp(true);
     queueC.Queue(line("to C"));
+    arena.AddBroadcast(line("after C's own"), nullptr); // not back to back with the others
     for (auto [pQueue, pPeer] :
          {std::pair{&queueA, &peerA}, {&queueB, &peerB}, {&queueC, &peerC}}) {
         pQueue->CatchUp(true);
@@ -186,7 +187,9 @@ TEST(COutputBroadcastTest, EveryQueueGetsTheTurnsLinesButItsOwn)
         pQueue->Flush(pPeer->m_fds[0]);
     }
 
-    EXPECT_EQ(peerA.Texts(), (QByteArrayList{"to A", "from B", "from the server", "next turn"}));
-    EXPECT_EQ(peerB.Texts(), (QByteArrayList{"from A", "from the server"}));
-    EXPECT_EQ(peerC.Texts(), (QByteArrayList{"from the server", "to C", "next turn"}));
+    EXPECT_EQ(peerA.Texts(),
+              (QByteArrayList{"to A", "from B", "from the server", "after C's own", "next turn"}));
+    EXPECT_EQ(peerB.Texts(), (QByteArrayList{"from A", "from the server", "after C's own"}));
+    EXPECT_EQ(peerC.Texts(),
+              (QByteArrayList{"from the server", "to C", "after C's own", "next turn"}));
 }
