@@ -503,6 +503,48 @@ INSTANTIATE_TEST_SUITE_P(
                       SPrivateCase{"EmptyRecipient", ": hi", 2, "hi"}),
     [](const auto& info) { return std::string(info.param.m_pszLabel); });
 
+// Lines for everybody and a private message handled in one turn reach each member in the
+// order they were sent, the sender getting only what is not its own.
+TEST_F(CExchangeTest, LinesAndPrivateMessagesOfOneTurnKeepTheirOrder)
+{
+    StartServer();
+    auto pAlice = Join("Alice", 1);
+    auto pBob = Join("Bob", 2);
+    auto pCarol = Join("Carol", 3);
+
+    const CComData first = ClientMessage(COM_CHAT, "Alice", 1, "first");
+    const CComData toBob = ClientMessage(COM_PRIVATE, "Alice", 1, "Bob: between");
+    const CComData second = ClientMessage(COM_CHAT, "Alice", 1, "second");
+    const CComData fromCarol = ClientMessage(COM_CHAT, "Carol", 3, "from Carol");
+    pAlice->SendRaw(first.Encode() + toBob.Encode() + second.Encode() +
+                    ClientMessage(COM_PRIVATE, "Alice", 1, "Alice: memo").Encode());
+    pCarol->Send(fromCarol);
+
+    // Carol's line may be handled before or after Alice's burst, never inside it.
+    const auto expectBurst = [](CTestClient& client, const std::vector<CComData>& vecBurst,
+                                const std::optional<CComData>& other) {
+        std::vector<CComData> vecGot;
+        const std::size_t nWanted = vecBurst.size() + (other ? 1 : 0);
+        for (std::size_t i = 0; i < nWanted; ++i) {
+            const std::optional<CComData> msg = client.Next();
+            ASSERT_TRUE(msg) << "message " << i;
+            vecGot.push_back(*msg);
+        }
+        if (other) {
+            const auto it = std::find(vecGot.begin(), vecGot.end(), *other);
+            ASSERT_NE(it, vecGot.end());
+            EXPECT_TRUE(it == vecGot.begin() || it == vecGot.end() - 1);
+            vecGot.erase(it);
+        }
+        EXPECT_EQ(vecGot, vecBurst);
+    };
+    expectBurst(*pBob, {first, ClientMessage(COM_PRIVATE, "Alice", 1, "between"), second},
+                fromCarol);
+    expectBurst(*pCarol, {first, second}, std::nullopt);
+    expectBurst(*pAlice, {ClientMessage(COM_PRIVATE, "Alice", 1, "memo")}, fromCarol);
+    ExpectQuiet({pAlice.get(), pBob.get(), pCarol.get()});
+}
+
 TEST_F(CExchangeTest, SignOutTellsTheOthersAndEndsTheStream)
 {
     StartServer();
