@@ -13,6 +13,11 @@ bool IsControl(char16_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+bool IsPrintableAscii(char c)
+{
+    return c >= 0x20 && c < 0x7F;
+}
+
 // The longest prefix of `utf8` within nBytes that does not split a character.
 qsizetype CutPoint(const QByteArray& utf8, qsizetype nBytes)
 {
@@ -75,28 +80,25 @@ const QByteArray& CLogFormat::CachedIsoTime(std::time_t tTime) const
 
 void CLogFormat::AppendText(QByteArray& out, QByteArrayView text)
 {
-    const char* p = text.data();
-    const char* const pEnd = p + text.size();
-    while (p < pEnd) {
-        // Printable ASCII, by far the most of any text, is copied as it is, a run at a time.
-        const char* pRun = p;
-        while (p < pEnd && static_cast<unsigned char>(*p) >= 0x20 &&
-               static_cast<unsigned char>(*p) < 0x7F)
-            ++p;
-        out.append(pRun, p - pRun);
-        if (p == pEnd)
-            break;
-        const char16_t c = CodePage::CodePoint(static_cast<unsigned char>(*p++));
-        if (IsControl(c)) {
-            out.append(' ');
-        } else if (c < 0x800) {
-            out.append(static_cast<char>(0xC0 | (c >> 6)));
-            out.append(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.append(static_cast<char>(0xE0 | (c >> 12)));
-            out.append(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-            out.append(static_cast<char>(0x80 | (c & 0x3F)));
+    qsizetype i = 0;
+    while (i < text.size()) {
+        // Printable ASCII, by far the most of any text, is copied as it is, a run at a time;
+        // other runs go through the code page to UTF-8, control characters blanked.
+        const qsizetype nStart = i;
+        const bool bPlain = IsPrintableAscii(text[i]);
+        while (i < text.size() && IsPrintableAscii(text[i]) == bPlain)
+            ++i;
+        const QByteArrayView run = text.sliced(nStart, i - nStart);
+        if (bPlain) {
+            out.append(run);
+            continue;
         }
+        QString strRun = CodePage::ToUnicode(run);
+        for (QChar& c : strRun) {
+            if (IsControl(c.unicode()))
+                c = u' ';
+        }
+        out.append(strRun.toUtf8());
     }
 }
 

@@ -26,11 +26,6 @@ char ToByte(char32_t c)
 
 namespace CodePage {
 
-char16_t CodePoint(unsigned char byte)
-{
-    return byte >= 0x80 && byte < 0xA0 ? kHigh[byte - 0x80] : char16_t(byte);
-}
-
 QString ToUnicode(QByteArrayView bytes)
 {
     QString out(bytes.size(), Qt::Uninitialized);

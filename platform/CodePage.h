@@ -10,9 +10,6 @@ namespace CodePage {
 // Bytes in Windows-1252 to a QString for display.
 QString ToUnicode(QByteArrayView bytes);
 
-// The code point of one Windows-1252 byte.
-char16_t CodePoint(unsigned char byte);
-
 // A QString to Windows-1252; characters the code page lacks become "?".
 QByteArray FromUnicode(QStringView text);
 

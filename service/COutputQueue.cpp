@@ -70,21 +70,12 @@ void COutputQueue::CatchUp(bool bTake)
         m_nSeen = 0;
     }
     if (bTake && m_nSenderTurn == m_nTurn) {
-        // This connection sent some of the lines: take the others one by one, gathering
-        // those that lie back to back into one span.
-        CTurnArena::SSpan run{};
+        // This connection sent some of the lines: take the others one by one (Queue joins
+        // those that lie back to back).
         for (std::size_t i = m_nSeen; i < vecAll.size(); ++i) {
-            const CTurnArena::SBroadcast& item = vecAll[i];
-            if (item.m_pExcept == this)
-                continue;
-            if (run.m_nSize > 0 && run.m_nOffset + run.m_nSize == item.m_span.m_nOffset) {
-                run.m_nSize += item.m_span.m_nSize;
-                continue;
-            }
-            Queue(run);
-            run = item.m_span;
+            if (vecAll[i].m_pExcept != this)
+                Queue(vecAll[i].m_span);
         }
-        Queue(run);
     } else if (bTake && m_nSeen < vecAll.size()) {
         // Every line is for it: whole runs, the first from where it stopped last time.
         const std::vector<CTurnArena::SRun>& vecRuns = m_pArena->Runs();
