@@ -310,10 +310,7 @@ TEST_F(Language, DamagedModuleAtStartUpKeepsEnglishWithItsMenus)
     };
     for (const SCase& c : arrCases) {
         SCOPED_TRACE(c.m_pszName);
-        QFile file(LanguageModules::FrenchModulePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.m_content);
-        file.close();
+        ASSERT_NO_FATAL_FAILURE(OverwriteInPlace(LanguageModules::FrenchModulePath(), c.m_content));
         EXPECT_EQ(LanguageModules::LoadFrench(), nullptr);
         OpenFrameWithFrenchUnusable();
         EXPECT_FALSE(Frame().menuBar()->actions().isEmpty());
@@ -453,10 +450,7 @@ TEST(LanguageModule, DamagedModuleIsNotOfferedNorLoaded)
     ASSERT_TRUE(away.IsAway());
     for (const SCase& c : arrCases) {
         SCOPED_TRACE(c.m_pszName);
-        QFile file(LanguageModules::FrenchModulePath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.m_content);
-        file.close();
+        ASSERT_NO_FATAL_FAILURE(OverwriteInPlace(LanguageModules::FrenchModulePath(), c.m_content));
         EXPECT_EQ(LanguageModules::IsFrenchAvailable(), c.m_bOffered);
         EXPECT_EQ(LanguageModules::LoadFrench(), nullptr);
     }

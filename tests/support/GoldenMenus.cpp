@@ -40,30 +40,35 @@ const GoldenMenu& EnglishTrayMenu()
     return menu;
 }
 
-QStringList DescribeByCommand(const GoldenMenu& menu)
+namespace {
+
+// "caption: item<sep>item...", a separator shown as "-" and each item as fnItem gives it.
+template <typename FnItem>
+QStringList Describe(const GoldenMenu& menu, FnItem fnItem, const QString& strSeparator)
 {
     QStringList lstPopups;
     for (const SGoldenPopup& popup : menu) {
         QStringList lstItems;
         for (const SGoldenItem& item : popup.m_vecItems)
-            lstItems << (item.m_nCommand == 0 ? QStringLiteral("-")
-                                              : QString::number(item.m_nCommand));
+            lstItems << (item.m_nCommand == 0 ? QStringLiteral("-") : fnItem(item));
         lstPopups << QString::fromUtf8(popup.m_pszCaption) + QStringLiteral(": ") +
-                         lstItems.join(u' ');
+                         lstItems.join(strSeparator);
     }
     return lstPopups;
 }
 
+} // namespace
+
+QStringList DescribeByCommand(const GoldenMenu& menu)
+{
+    return Describe(
+        menu, [](const SGoldenItem& item) { return QString::number(item.m_nCommand); },
+        QStringLiteral(" "));
+}
+
 QStringList DescribeByCaption(const GoldenMenu& menu)
 {
-    QStringList lstPopups;
-    for (const SGoldenPopup& popup : menu) {
-        QStringList lstItems;
-        for (const SGoldenItem& item : popup.m_vecItems)
-            lstItems << (item.m_nCommand == 0 ? QStringLiteral("-")
-                                              : QString::fromUtf8(item.m_pszCaption));
-        lstPopups << QString::fromUtf8(popup.m_pszCaption) + QStringLiteral(": ") +
-                         lstItems.join(QStringLiteral(" | "));
-    }
-    return lstPopups;
+    return Describe(
+        menu, [](const SGoldenItem& item) { return QString::fromUtf8(item.m_pszCaption); },
+        QStringLiteral(" | "));
 }
