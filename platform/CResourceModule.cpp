@@ -8,10 +8,14 @@
 #include <QJsonDocument>
 #include <QResource>
 
+#include <atomic>
+
 namespace {
 
-const CResourceModule* g_pCurrent = nullptr;
-int g_nGeneration = 0;
+// Written only while no other thread reads strings (the window hands the change to the service's
+// thread between two turns); atomic so that each read sees one whole value.
+std::atomic<const CResourceModule*> g_pCurrent = nullptr;
+std::atomic<int> g_nGeneration = 0;
 
 QString Unescape(QByteArrayView raw)
 {
@@ -78,7 +82,8 @@ std::unique_ptr<CResourceModule> CResourceModule::Load(const QString& strFile,
 
 const CResourceModule& CResourceModule::Current()
 {
-    return g_pCurrent ? *g_pCurrent : Default();
+    const CResourceModule* pCurrent = g_pCurrent;
+    return pCurrent ? *pCurrent : Default();
 }
 
 void CResourceModule::SetCurrent(const CResourceModule* pModule)

@@ -379,7 +379,9 @@ bool CMainFrame::MakeCurrent(ELanguage eLanguage)
         if (!pFrench)
             return false;
     }
-    CResourceModule::SetCurrent(pFrench ? pFrench.get() : &CResourceModule::Default());
+    // The service thread reads the strings too: it takes the new module between two turns,
+    // and only then may the old one go.
+    m_pServer->SetModule(pFrench ? pFrench.get() : &CResourceModule::Default());
     m_pFrench = std::move(pFrench); // English releases the French module here
     ReloadMenu();
     statusBar()->showMessage(LoadString(IDS_READY));

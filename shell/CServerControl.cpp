@@ -1,5 +1,7 @@
 #include "shell/CServerControl.h"
 
+#include "platform/CResourceModule.h"
+
 CServerControl::CServerControl(IServiceRoutes* pWindowRoutes)
     : m_queue(pWindowRoutes), m_thread(&m_queue)
 {
@@ -21,6 +23,17 @@ CChatService::EStart CServerControl::Start(int nPort, int nMaxClients, SServiceL
     m_bRunning = eResult == CChatService::EStart::Started;
     DeliverReports();
     return eResult;
+}
+
+void CServerControl::SetModule(const CResourceModule* pModule)
+{
+    bool bDone = false;
+    m_thread.Call([&](CChatService&) {
+        CResourceModule::SetCurrent(pModule);
+        bDone = true;
+    });
+    if (!bDone) // no service thread runs: nobody else reads the strings
+        CResourceModule::SetCurrent(pModule);
 }
 
 void CServerControl::Stop()

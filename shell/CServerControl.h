@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 
+class CResourceModule;
 class IServiceRoutes;
 
 // The window's side of the chat service: the service runs on a thread of its own, its reports
@@ -34,6 +35,10 @@ public:
     int ClientCount() const;
     int MessageCount() const;
     UserSnapshots Users() const;
+
+    // Makes pModule the current resource module between two of the service's turns, so the
+    // service never reads strings from a module that is being changed or released.
+    void SetModule(const CResourceModule* pModule);
 
     // Hands the reports that have arrived to the window now instead of on the next turn.
     void DeliverReports() { m_queue.Deliver(); }

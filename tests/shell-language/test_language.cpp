@@ -10,6 +10,7 @@
 #include "platform/gui/CCommandSet.h"
 #include "shell/COptionsDlg.h"
 #include "shell/CParametersBar.h"
+#include "shell/CServerControl.h"
 #include "shell/CStatusPanes.h"
 #include "tests/support/CTestClient.h"
 #include "tests/support/FreePort.h"
@@ -26,9 +27,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QSemaphore>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTcpServer>
+#include <QThread>
 
 #include <ctime>
 #include <functional>
@@ -254,6 +257,32 @@ TEST_F(Language, ChatServiceSpeaksTheCurrentLanguage)
     RefreshStates();
     EXPECT_EQ(Panes()->StatePane()->text(), QStringLiteral("Online"));
     EXPECT_EQ(Panes()->ClientsPane()->text(), QStringLiteral("2 Client's"));
+}
+
+// A service turn that is reading the French strings when the operator picks English finishes
+// with them: the module is swapped between two turns and released only afterwards.
+TEST_F(Language, ServiceTurnKeepsTheModuleItIsReading)
+{
+    OpenFrame();
+    Command(ID_LANGUAGE_FRENCH)->trigger();
+    Command(ID_START_SERVER)->trigger();
+    ASSERT_TRUE(Frame().IsRunning());
+
+    QSemaphore semReading;
+    QSemaphore semDone;
+    QByteArray strRead;
+    Frame().Server().Thread().Post([&](CChatService&) {
+        const CResourceModule& module = CResourceModule::Current();
+        semReading.release();
+        QThread::msleep(300); // the operator switches meanwhile
+        strRead = module.WireString(IDS_SERVER_NAME);
+        semDone.release();
+    });
+    ASSERT_TRUE(semReading.tryAcquire(1, 5000));
+    Command(ID_LANGUAGE_ENGLISH)->trigger();
+    ASSERT_TRUE(semDone.tryAcquire(1, 5000));
+    EXPECT_EQ(strRead, QByteArray("Serveur"));
+    EXPECT_EQ(LoadWireString(IDS_SERVER_NAME), QByteArray("Server"));
 }
 
 void CLanguageTest::OpenFrameWithFrenchUnusable()
