@@ -82,6 +82,7 @@ enum EResourceKind : unsigned
     X(IDS_INCOMPLETE_TIMEOUT, 32932)                                                               \
     X(IDS_OUT_OF_DESCRIPTORS, 32933)                                                               \
     X(IDS_LOG_ROWS_DROPPED, 32934)                                                                 \
+    X(IDS_INVALID_LISTEN_ADDRESS, 32935)                                                           \
     X(IDS_APP_NAME, 57344)                                                                         \
     X(IDS_READY, 57345)
 

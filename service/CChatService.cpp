@@ -63,11 +63,12 @@ SServiceLimits CChatService::MakeLimits(const CSettingsStore& settings)
     return ClampLimits(limits);
 }
 
-QList<QHostAddress> CChatService::ListenAddresses(const CSettingsStore& settings)
+std::optional<QList<QHostAddress>> CChatService::ListenAddresses(const CSettingsStore& settings,
+                                                                 QString& strBad)
 {
     QList<QHostAddress> lstAddresses;
-    QString strBad;
-    ParseAddresses(settings.GetList(Setting::ListenAddress), lstAddresses, strBad);
+    if (!ParseAddresses(settings.GetList(Setting::ListenAddress), lstAddresses, strBad))
+        return std::nullopt;
     return lstAddresses;
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class CSettingsStore;
 class IServiceRoutes;
@@ -48,7 +49,9 @@ public:
     // The limits from the settings, clamped.
     static SServiceLimits MakeLimits(const CSettingsStore& settings);
     // The addresses of the settings to listen on, those that read as addresses.
-    static QList<QHostAddress> ListenAddresses(const CSettingsStore& settings);
+    // Nothing when an item is not an address (strBad names it).
+    static std::optional<QList<QHostAddress>> ListenAddresses(const CSettingsStore& settings,
+                                                              QString& strBad);
     // Reads IPv4 and IPv6 addresses ("::1" or "[::1]"), without repeats; false with the first
     // item that is not one in strBad.
     static bool ParseAddresses(const QStringList& lstItems, QList<QHostAddress>& lstAddresses,

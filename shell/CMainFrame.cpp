@@ -431,12 +431,19 @@ void CMainFrame::OnStartServer()
                              {QStringLiteral("1"), QString::number(CParametersBar::kMaxClients)}));
         return;
     }
+    // A mistyped address must not leave the server listening on every interface instead.
+    QString strBad;
+    const std::optional<QList<QHostAddress>> lstListen =
+        CChatService::ListenAddresses(m_settings, strBad);
+    if (!lstListen) {
+        m_fnShowError(TextFormat::Fill(LoadString(IDS_INVALID_LISTEN_ADDRESS), {strBad}));
+        return;
+    }
     ClearLogs();
     // A port that cannot be listened on logs the stopped line and leaves the server stopped.
     if (m_pServer->Start(static_cast<int>(nPort), m_pParameters->GetMaxClients(),
                          CChatService::MakeLimits(m_settings),
-                         CChatService::ListenAddresses(m_settings)) ==
-        CChatService::EStart::Started)
+                         *lstListen) == CChatService::EStart::Started)
         m_pParameters->SetBusy(true);
     UpdateCommandStates();
 }

@@ -250,6 +250,20 @@ TEST_F(ServerControl, StartListensOnTheSavedAddresses)
     EXPECT_EQ(Settings().GetList(Setting::ListenAddress), QStringList{QStringLiteral("::1")});
 }
 
+// A ListenAddress with an item that is no address keeps the server stopped and says which
+// item: it must not fall back to listening on every interface.
+TEST_F(ServerControl, MistypedListenAddressKeepsTheServerStopped)
+{
+    Settings().WriteList(Setting::ListenAddress,
+                         {QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.300")});
+    StartOn(FreePort());
+    EXPECT_FALSE(Frame().IsRunning());
+    ASSERT_EQ(m_vecErrors.size(), 1u);
+    EXPECT_EQ(m_vecErrors[0], QStringLiteral("The setting ListenAddress holds '127.0.0.300', which "
+                                             "is not an IPv4 or IPv6 address.\nThe server was "
+                                             "not started."));
+}
+
 TEST_F(ServerControl, ExitStopsTheServerUnlessTheOperatorDeclines)
 {
     struct SCase
