@@ -62,12 +62,6 @@ QString CLogFormat::IsoTime(std::time_t tTime)
     return strTime;
 }
 
-QString CLogFormat::Endpoint(const QString& strAddress, int nPort)
-{
-    const QString strHost = strAddress.contains(u':') ? u'[' + strAddress + u']' : strAddress;
-    return strHost + u':' + QString::number(nPort);
-}
-
 const QByteArray& CLogFormat::CachedIsoTime(std::time_t tTime) const
 {
     // Lines come in bursts within one second: format each second once.

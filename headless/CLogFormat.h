@@ -31,10 +31,9 @@ public:
     // True when $JOURNAL_STREAM names the device and inode of this stream.
     static bool IsJournalStream(FILE* pStream);
     static QString IsoTime(std::time_t tTime);
-    // "127.0.0.1:50312", "[::1]:50312".
-    static QString Endpoint(const QString& strAddress, int nPort);
 
-    // One line in UTF-8, ending in "\n". strPeer is an Endpoint, or empty.
+    // One line in UTF-8, ending in "\n". strPeer is a CServerSocket::Endpoint ("127.0.0.1:50312",
+    // "[::1]:50312"), or empty.
     QByteArray Line(std::time_t tTime, EPriority ePriority, const char* pszLog,
                     const QByteArray& strName, const QByteArray& strText,
                     const QString& strPeer = {}) const;

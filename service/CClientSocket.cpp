@@ -81,8 +81,13 @@ CClientSocket::CClientSocket(IConnectionOwner* pOwner, CTurnArena* pArena, qintp
 
     // A connection made on its own (without a listener) gets a poller of its own.
     m_pPoller = pOwner ? pOwner->Poller() : std::make_shared<CSocketPoller>();
-    if (m_bUsable)
+    if (m_bUsable) {
         SetInterest(true, false);
+        // A connection nobody watches would never be read or seen to close.
+        m_bUsable = m_bWatched;
+        if (!m_bUsable)
+            qWarning("velinto: a connection cannot be watched for input: %s", std::strerror(errno));
+    }
 
     m_timerLinger.setSingleShot(true);
     connect(&m_timerLinger, &QTimer::timeout, this, &CClientSocket::Finish);

@@ -11,7 +11,6 @@ class CClosingConnections : public QObject
 public:
     explicit CClosingConnections(QObject* pParent = nullptr);
 
-    int Count() const { return static_cast<int>(children().size()); }
     bool IsEmpty() const { return children().isEmpty(); }
 
 signals:

@@ -149,11 +149,6 @@ QString CServerSocket::Endpoint(const QString& strAddress, int nPort)
     return strHost + u':' + QString::number(nPort);
 }
 
-void CServerSocket::incomingConnection(qintptr nDescriptor)
-{
-    AcceptClient(nDescriptor);
-}
-
 void CServerSocket::OnAcceptReady(int fd)
 {
     // A batch per notification, so a connect storm cannot starve the connections' input.
@@ -164,7 +159,11 @@ void CServerSocket::OnAcceptReady(int fd)
             AcceptClient(nAccepted);
             continue;
         }
-        if (errno == EINTR || errno == ECONNABORTED)
+        // Linux hands the new connection's own pending network error to accept: that one
+        // connection is lost, the listener is fine.
+        if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO || errno == EPERM ||
+            errno == ENETDOWN || errno == ENETUNREACH || errno == EHOSTDOWN ||
+            errno == EHOSTUNREACH || errno == ENONET || errno == ENOPROTOOPT || errno == EOPNOTSUPP)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
             return;
@@ -543,11 +542,6 @@ void CServerSocket::OnOutputQueued(CClientSocket& socket)
 CTurnArena::SSpan CServerSocket::Encode(const CComData& msg)
 {
     return m_turns.Encode(msg);
-}
-
-void CServerSocket::FlushAll()
-{
-    m_turns.FlushAll();
 }
 
 SocketPollerPtr CServerSocket::Poller()

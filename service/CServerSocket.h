@@ -54,22 +54,10 @@ public:
     void SendPrivate(const QByteArray& strName, const QByteArray& strText);
     void CloseAll();
 
-    // Writes every connection's queued output now.
-    void FlushAll();
-
-    static constexpr int kPauseMs = CTurnScheduler::kPauseMs;
     static constexpr qint64 kSignInWindowMs = 1000;
-    // A pause's next step waits while more than this is queued for all connections together
-    // and the queues still shrink (checked every few ms, given up after a stall).
-    static constexpr qsizetype kMaxPendingToGoOn = 64 * 1024 * 1024;
-    static constexpr int kDrainCheckMs = 2;
-    static constexpr qint64 kDrainStallMs = 200;
     // How long accepting rests after it failed.
     static constexpr int kAcceptRetryMs = 250;
     static constexpr int kAcceptBatch = 64;
-
-protected:
-    void incomingConnection(qintptr nDescriptor) override;
 
 private:
     // What the connections may ask (IConnectionOwner).
