@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -184,6 +185,44 @@ INSTANTIATE_TEST_SUITE_P(
                       SLengthCase{"TwoByteCharactersOdd", 5001, '\xe9', true},
                       SLengthCase{"HugeWithPeer", 100000, 'b', true}),
     [](const auto& info) { return std::string(info.param.m_pszCase); });
+
+// A turn's lines go one after another into one buffer, as the runner writes them: each comes
+// out as it would alone, over-long ones cut the same way, and the time follows the seconds.
+TEST(CLogFormatTest, LinesAppendedToOneBufferAreEachWhole)
+{
+    ::setenv("TZ", "UTC0", 1);
+    ::tzset();
+    struct SLine
+    {
+        std::time_t m_tTime;
+        QByteArray m_strText;
+        QString m_strPeer;
+    };
+    const std::vector<SLine> vecLines = {
+        {kNoonUtc, "first", {}},
+        {kNoonUtc + 1, QByteArray(6000, '\xe9'), QStringLiteral("127.0.0.1:4000")},
+        {kNoonUtc + 1, "third", QStringLiteral("[::1]:1500")},
+        {kNoonUtc + 61, "later", {}},
+    };
+    const CLogFormat format(false);
+    QByteArray buffer;
+    QByteArray expected;
+    for (const SLine& line : vecLines) {
+        format.AppendLine(buffer, line.m_tTime, EPriority::Info, "clients", "Bob", line.m_strText,
+                          line.m_strPeer);
+        expected += CLogFormat(false).Line(line.m_tTime, EPriority::Info, "clients", "Bob",
+                                           line.m_strText, line.m_strPeer);
+    }
+    EXPECT_EQ(buffer, expected);
+    const QList<QByteArray> lstLines = buffer.split('\n');
+    ASSERT_EQ(lstLines.size(), 5); // four lines and what follows the last line end
+    EXPECT_TRUE(lstLines[0].startsWith("2026-01-15T12:00:00+00:00 [clients] Bob: first"));
+    EXPECT_LE(lstLines[1].size(), CLogFormat::kMaxLineBytes);
+    EXPECT_TRUE(lstLines[1].startsWith("2026-01-15T12:00:01+00:00 [clients] Bob: "));
+    EXPECT_TRUE(lstLines[1].endsWith("\t[peer 127.0.0.1:4000]"));
+    EXPECT_TRUE(lstLines[2].startsWith("2026-01-15T12:00:01+00:00 [clients] Bob: third"));
+    EXPECT_TRUE(lstLines[3].startsWith("2026-01-15T12:01:01+00:00 [clients] Bob: later"));
+}
 
 struct SZoneCase
 {
