@@ -238,6 +238,7 @@ int CLoadRun::Execute()
         static_cast<unsigned long long>(nLists), nRssBefore, nRssIdle, nIdleBytes,
         100.0 * dCpu / dSending, m_shared.m_nErrors.load(), m_shared.m_strErrorDetail.c_str());
     std::fflush(stdout);
-    const bool bClean = m_shared.m_nErrors == 0 && nMissing == 0 && nDuplicates == 0 && bReady;
+    const bool bClean = m_shared.m_nErrors == 0 && nMissing == 0 && nDuplicates == 0 &&
+                        nGaps == 0 && nDelivered == ExpectedTotal() && bReady;
     return bClean ? 0 : 1;
 }

@@ -131,7 +131,7 @@ std::uint64_t CLoadWorker::Missing() const
                 nMissing += nSent - conn.m_vecNext[s];
         }
     }
-    return nMissing;
+    return nMissing + m_nSkipped;
 }
 
 void CLoadWorker::Run()
@@ -333,8 +333,11 @@ void CLoadWorker::OnPayload(SConnection& conn, const QByteArray& strText)
         ++m_nDuplicates;
         return;
     }
-    if (nSeq > nNext)
-        ++m_nGaps; // what was skipped counts as missing at the end
+    if (nSeq > nNext) {
+        // The payloads jumped over never come in order any more: they count as missing.
+        ++m_nGaps;
+        m_nSkipped += nSeq - nNext;
+    }
     nNext = static_cast<std::uint32_t>(nSeq + 1);
     std::atomic<std::uint64_t>& delivered = m_pDelivered[nSender].m_n;
     delivered.store(delivered.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);

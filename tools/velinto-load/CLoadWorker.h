@@ -63,7 +63,8 @@ public:
 
     // Payloads of sender `nSender` this worker's connections received.
     std::uint64_t Delivered(int nSender) const;
-    // Per connection and sender: payloads short of what the sender sent.
+    // Per connection and sender: payloads skipped in the sequence, and those after the last one
+    // received up to what the sender sent.
     std::uint64_t Missing() const;
     std::uint64_t Duplicates() const { return m_nDuplicates; }
     // Payloads that came after a gap in their sender's sequence.
@@ -119,6 +120,7 @@ private:
     QByteArray m_strFiller;
     std::uint64_t m_nDuplicates = 0;
     std::uint64_t m_nGaps = 0;
+    std::uint64_t m_nSkipped = 0; // payloads a gap jumped over
     std::atomic<std::uint64_t> m_nListEntries{0};
     std::int64_t m_nLastDeliveryNs = 0;
     std::int64_t m_nMaxLatencyUs = 0;
