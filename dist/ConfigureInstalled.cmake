@@ -1,7 +1,8 @@
 # Runs at install time (from install(CODE)), so the files carry the prefix that is actually
 # installed to, also with `cmake --install --prefix`. Expects VELINTO_DIST_SOURCE,
-# VELINTO_DIST_STAGE, VELINTO_INSTALL_BINDIR, VELINTO_INSTALL_DATADIR, VELINTO_INSTALL_DOCDIR
-# and VELINTO_INSTALL_LIBDIR_SYSTEMD (the folder above user/ and system/; relative or absolute, as GNUInstallDirs gives them).
+# VELINTO_DIST_STAGE, VELINTO_INSTALL_BINDIR, VELINTO_INSTALL_DATADIR and
+# VELINTO_INSTALL_LIBDIR_SYSTEMD (the folder above user/ and system/); each folder relative or
+# absolute, as GNUInstallDirs gives them.
 
 function(velinto_absolute out dir)
     if(IS_ABSOLUTE "${dir}")
@@ -29,7 +30,6 @@ endfunction()
 
 velinto_absolute(VELINTO_BINDIR "${VELINTO_INSTALL_BINDIR}")
 velinto_absolute(VELINTO_DATADIR "${VELINTO_INSTALL_DATADIR}")
-velinto_absolute(VELINTO_DOCDIR "${VELINTO_INSTALL_DOCDIR}")
 velinto_absolute(VELINTO_SYSTEMD_USERDIR "${VELINTO_INSTALL_LIBDIR_SYSTEMD}/user")
 velinto_absolute(VELINTO_SYSTEMD_SYSTEMDIR "${VELINTO_INSTALL_LIBDIR_SYSTEMD}/system")
 velinto_desktop_exec(VELINTO_DESKTOP_EXEC "${VELINTO_BINDIR}/velinto-server")
