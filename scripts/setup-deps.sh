@@ -5,8 +5,8 @@ set -eu
 need=(cmake make g++ clang libclang-rt-14-dev qt6-base-dev qt6-base-dev-tools qt6-svg-dev
       libgtest-dev libgmock-dev pkg-config poppler-utils fonts-dejavu-core
       desktop-file-utils libxcb1-dev libsystemd-dev
-      dpkg-dev appstream man-db)
-need+=(libreadline-dev) # velinto-chat's line editing
+      dpkg-dev appstream man-db
+      libreadline-dev) # libreadline-dev: velinto-chat's line editing
 # The desktop tests: a private X display, a window manager, a notification area, input and
 # the clipboard driven from the shell.
 need+=(xvfb xauth openbox trayer xdotool xclip)
