@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QList>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <utility>
 
 namespace {
 
@@ -27,10 +29,17 @@ QString ReadText(const QString& strPath)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Runs a tool to its end; its exit code, or -1 when it did not run or end in time.
-int RunTool(const QString& strTool, const QStringList& args, QString& strOutput)
+// A variable of a child's environment: name, value.
+using TEnvVar = std::pair<QString, QString>;
+
+// Runs a tool to its end, with lstEnv added to its environment; its exit code, or -1 when it
+// did not run or end in time.
+int RunTool(const QString& strTool, const QStringList& args, QString& strOutput,
+            const QList<TEnvVar>& lstEnv = {})
 {
     CChildProcess tool;
+    for (const auto& [strName, strValue] : lstEnv)
+        tool.SetEnv(strName, strValue);
     if (!tool.Start(strTool, args))
         return -1;
     const std::optional<int> nExit = tool.WaitForExit();
@@ -134,16 +143,17 @@ TEST_P(SystemdUnitTest, RunsTheInstalledProgramHeadlessAndStopsItWithSigterm)
     if (strTool.isEmpty())
         GTEST_SKIP() << "systemd-analyze is not installed: unit syntax not verified";
     // Documentation=man:velinto-server(1) is checked against the installed page.
-    qputenv("MANPATH", Installed(QStringLiteral("share/man")).toLocal8Bit() + ':');
+    const QList<TEnvVar> lstManPath = {
+        {QStringLiteral("MANPATH"), Installed(QStringLiteral("share/man")) + u':'}};
     QString strOutput;
-    EXPECT_EQ(RunTool(strTool, {QStringLiteral("verify"), strUnit}, strOutput), 0)
+    EXPECT_EQ(RunTool(strTool, {QStringLiteral("verify"), strUnit}, strOutput, lstManPath), 0)
         << strOutput.toStdString();
     if (row.m_bSystem) {
         // Exposure 2.0 of 10 at most (the threshold counts tenths).
         EXPECT_EQ(RunTool(strTool,
                           {QStringLiteral("security"), QStringLiteral("--offline=yes"),
                            QStringLiteral("--threshold=20"), strUnit},
-                          strOutput),
+                          strOutput, lstManPath),
                   0)
             << strOutput.toStdString();
     }
@@ -187,7 +197,7 @@ TEST_P(ManPageTest, RendersWithoutWarnings)
     if (strMan.isEmpty())
         GTEST_SKIP() << "man is not installed (Debian package man-db)";
     CChildProcess man;
-    qputenv("MANWIDTH", "80");
+    man.SetEnv(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
     ASSERT_TRUE(man.Start(strMan, {QStringLiteral("--warnings"), QStringLiteral("-l"), strPage}));
     EXPECT_EQ(man.WaitForExit(), 0);
     EXPECT_TRUE(man.Errors().trimmed().isEmpty()) << man.Errors().toStdString();
