@@ -315,8 +315,9 @@ void CMainFrame::UpdateCommandStates()
     const bool bHasRows = pList && pList->HasRows();
     m_pCommands->Action(ID_FILE_SAVE_AS)->setEnabled(bHasRows);
     m_pCommands->Action(ID_FILE_PRINT)->setEnabled(bHasRows);
-    m_pPanes->Update(bRunning, bRunning ? m_pServer->ClientCount() : 0,
-                     bRunning ? m_pServer->MessageCount() : 0);
+    const CServerControl::SCounts counts =
+        bRunning ? m_pServer->Counts() : CServerControl::SCounts();
+    m_pPanes->Update(bRunning, counts.m_nClients, counts.m_nMessages);
 }
 
 void CMainFrame::OnTimer()
@@ -459,7 +460,7 @@ bool CMainFrame::StopServer()
 {
     if (!IsRunning())
         return true;
-    const int nClients = m_pServer->ClientCount();
+    const int nClients = m_pServer->Counts().m_nClients;
     if (nClients > 0 && !m_fnConfirmStop(nClients))
         return false;
     m_pServer->Stop();

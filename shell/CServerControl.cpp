@@ -62,18 +62,14 @@ quint16 CServerControl::Port() const
     return nPort;
 }
 
-int CServerControl::ClientCount() const
+CServerControl::SCounts CServerControl::Counts() const
 {
-    int nCount = 0;
-    m_thread.Call([&](CChatService& service) { nCount = service.ClientCount(); });
-    return nCount;
-}
-
-int CServerControl::MessageCount() const
-{
-    int nCount = 0;
-    m_thread.Call([&](CChatService& service) { nCount = service.MessageCount(); });
-    return nCount;
+    SCounts counts;
+    m_thread.Call([&](CChatService& service) {
+        counts.m_nClients = service.ClientCount();
+        counts.m_nMessages = service.MessageCount();
+    });
+    return counts;
 }
 
 UserSnapshots CServerControl::Users() const

@@ -16,6 +16,12 @@ class IServiceRoutes;
 class CServerControl
 {
 public:
+    struct SCounts
+    {
+        int m_nClients = 0;
+        int m_nMessages = 0;
+    };
+
     // pWindowRoutes receives every report on the calling (window) thread; it must outlive
     // this object.
     explicit CServerControl(IServiceRoutes* pWindowRoutes);
@@ -32,8 +38,8 @@ public:
 
     // Read from the service at the moment of the call.
     quint16 Port() const;
-    int ClientCount() const;
-    int MessageCount() const;
+    // Both counts from one call, so a status refresh waits for the service only once.
+    SCounts Counts() const;
     UserSnapshots Users() const;
 
     // Makes pModule the current resource module between two of the service's turns, so the

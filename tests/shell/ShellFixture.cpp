@@ -28,9 +28,9 @@ std::unique_ptr<CTestClient> CShellTest::Connect(const QByteArray& strName, int 
     CServerControl& server = m_pFrame->Server();
     if (!server.IsRunning())
         return nullptr;
-    const int nBefore = server.ClientCount();
+    const int nBefore = server.Counts().m_nClients;
     auto pClient = std::make_unique<CTestClient>(server.Port());
-    EXPECT_TRUE(PumpUntil([&] { return server.ClientCount() == nBefore + 1; }));
+    EXPECT_TRUE(PumpUntil([&] { return server.Counts().m_nClients == nBefore + 1; }));
     EXPECT_TRUE(pClient->Next().has_value()); // the greeting
     if (!strName.isEmpty()) {
         pClient->Send(CComData(COM_SIGNIN, strName, nIcon, QByteArray()));

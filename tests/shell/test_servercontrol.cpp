@@ -185,6 +185,7 @@ TEST_F(ServerControl, StopWithClientsAsksWithTheirCount)
     CStatusPanes& panes = *Panes();
     EXPECT_EQ(panes.ClientsPane()->text(), "3 Client's");
     EXPECT_EQ(panes.ComPane()->text(), "3 Com");
+    EXPECT_EQ(Frame().Server().Counts().m_nMessages, 3);
     ExpectState(true);
 
     // No: nothing changes.
@@ -194,7 +195,7 @@ TEST_F(ServerControl, StopWithClientsAsksWithTheirCount)
     EXPECT_EQ(m_vecAsked, std::vector<int>{3});
     ExpectState(true);
     EXPECT_EQ(ServerLog(), vecBefore);
-    EXPECT_EQ(Frame().Server().ClientCount(), 3);
+    EXPECT_EQ(Frame().Server().Counts().m_nClients, 3);
 
     // Yes: the offline line, then one closing line per connection in connection order.
     m_bAnswer = true;
@@ -220,7 +221,7 @@ TEST_F(ServerControl, StartUsesTheLimitOfTheBar)
     ASSERT_TRUE(pFirst);
     CTestClient second(Frame().Server().Port());
     EXPECT_EQ(LastKindBeforeEnd(second), COM_CLOSED);
-    EXPECT_EQ(Frame().Server().ClientCount(), 1);
+    EXPECT_EQ(Frame().Server().Counts().m_nClients, 1);
     // The service reports from its own thread; the line may arrive after the close.
     const QByteArray strRefused = ServerLine("Client connection refused. Max clients reached.");
     PumpUntil([&] { return ServerLog().back() == strRefused; });
