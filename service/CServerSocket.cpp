@@ -253,13 +253,13 @@ bool CServerSocket::IsNameTaken(const CComData& msg, const CClientSocket* pSocke
 {
     if (ScreenName::IsLookAlike(msg.m_strName, ServerName()))
         return true;
-    const CClientRecord* pHolder = FindByName(msg.m_strName);
     if (msg.m_strName.isEmpty()) {
         // Every entry that has not signed in has the empty name.
         return std::any_of(m_lstClients.begin(), m_lstClients.end(), [&](const auto& pRecord) {
             return pRecord->Socket() != pSocket && pRecord->m_strName.isEmpty();
         });
     }
+    const CClientRecord* pHolder = FindByName(msg.m_strName);
     return pHolder && pHolder->Socket() != pSocket;
 }
 
