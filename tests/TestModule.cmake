@@ -1,12 +1,11 @@
 # velinto_test_module(<target> [PREFIX <prefix>] [GUI] [ENGLISH] [OWN_MAIN] [NO_PRETTY_VALUES]
-#                     [TIMEOUT <s>]
 #                     SOURCES <file>... [LIBS <lib>...] [PROPERTIES <prop> <value>...])
 # A GoogleTest program linked with tests/support and registered with CTest test by test under
 # "<prefix><suite>.<test>", on the offscreen platform with the test environment. GUI gives it
 # the widget main, otherwise the core main (OWN_MAIN: a main among SOURCES); ENGLISH compiles
 # in the English resource module.
 function(velinto_test_module target)
-    cmake_parse_arguments(ARG "GUI;ENGLISH;OWN_MAIN;NO_PRETTY_VALUES" "PREFIX;TIMEOUT" "SOURCES;LIBS;PROPERTIES"
+    cmake_parse_arguments(ARG "GUI;ENGLISH;OWN_MAIN;NO_PRETTY_VALUES" "PREFIX" "SOURCES;LIBS;PROPERTIES"
                           ${ARGN})
     set(sources ${ARG_SOURCES})
     if(NOT ARG_OWN_MAIN)
@@ -24,9 +23,6 @@ function(velinto_test_module target)
     if(ARG_GUI)
         target_link_libraries(${target} PRIVATE velinto_test_support_gui Qt6::Widgets)
     endif()
-    if(NOT ARG_TIMEOUT)
-        set(ARG_TIMEOUT 60)
-    endif()
     set(pretty)
     if(ARG_NO_PRETTY_VALUES)
         set(pretty NO_PRETTY_VALUES)
@@ -34,7 +30,7 @@ function(velinto_test_module target)
     gtest_discover_tests(${target} ${pretty}
         TEST_PREFIX "${ARG_PREFIX}"
         DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "${VELINTO_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT} ${ARG_PROPERTIES})
+        PROPERTIES ENVIRONMENT "${VELINTO_TEST_ENV}" TIMEOUT 60 ${ARG_PROPERTIES})
 endfunction()
 
 # velinto_string_module(<target> ROOT <resource root> STRINGS "<id>\t<text>"...

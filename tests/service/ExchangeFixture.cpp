@@ -2,8 +2,6 @@
 
 #include "service/CClientSocket.h"
 
-#include <QCoreApplication>
-
 #include <algorithm>
 
 void PrintTo(const SLogLine& line, std::ostream* pOut)
@@ -180,5 +178,3 @@ void CExchangeTest::ExpectQuiet(std::initializer_list<CTestClient*> clients)
             ADD_FAILURE() << "unexpected message " << ::testing::PrintToString(*msg);
     }
 }
-
-// The server and the clients share this thread's event loop.

@@ -1,7 +1,6 @@
 // Peers that cost the others by volume or by time rather than by malformed bytes: sign-in
 // floods, huge names, endless histories, silent or half-sent connections, look-alike names.
 // Each case runs beside two well-behaved users, who must lose nothing and keep talking.
-#include "service/CClientSocket.h"
 #include "tests/service/ExchangeFixture.h"
 
 #include <QElapsedTimer>
@@ -324,7 +323,6 @@ public:
             ::close(fd);
         ::setrlimit(RLIMIT_NOFILE, &m_saved);
     }
-    const rlimit& Saved() const { return m_saved; }
 
     // Lowers the soft limit a little above what is open, then takes every descriptor left
     // but one.
@@ -473,7 +471,6 @@ TEST_P(CHistoryTest, HistoryKeepsTheNewestLinesWithinItsBound)
 
     // What is kept is the newest lines, as many as fit (the newest always).
     const QByteArrayList& lstKept = pRecord->m_lstMessages;
-    QByteArrayList lstAll = lstBefore;
     qsizetype nKeptBytes = 0;
     for (const QByteArray& strLine : lstKept) {
         nKeptBytes += strLine.size();

@@ -30,7 +30,6 @@
 #include <QSemaphore>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QTcpServer>
 #include <QThread>
 
 #include <ctime>
