@@ -17,17 +17,9 @@ CServerProcess::CServerProcess(const QByteArray& strSettings)
         WriteSettings(strSettings);
 }
 
-void CServerProcess::Start(const QStringList& args)
+bool CServerProcess::Start(const QStringList& args, const QString& strProgram)
 {
-    CChildProcess::Start(
-        m_bShell ? QStringLiteral("/bin/sh") : QStringLiteral(VELINTO_SERVER_BINARY), args);
-}
-
-bool CServerProcess::Finish()
-{
-    const std::optional<int> nExit = WaitForExit();
-    m_nExitCode = nExit.value_or(-1);
-    return nExit.has_value();
+    return CChildProcess::Start(strProgram, args);
 }
 
 QList<CServerProcess::SEntry> CServerProcess::Entries() const
@@ -54,9 +46,4 @@ QStringList CServerProcess::Lines() const
 bool CServerProcess::WaitForLine(const QString& strLine)
 {
     return PumpUntil([&] { return Lines().contains(strLine); }, kTimeoutMs);
-}
-
-bool CServerProcess::WaitForStderr(const QByteArray& strText)
-{
-    return WaitForErrors(QString::fromUtf8(strText));
 }

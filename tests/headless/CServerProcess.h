@@ -14,12 +14,10 @@ class CServerProcess : public CChildProcess
 public:
     explicit CServerProcess(const QByteArray& strSettings = {});
 
-    // With a shell, Start runs /bin/sh with the arguments (the program is "$0" there).
-    void SetShell(bool bShell) { m_bShell = bShell; }
-    void Start(const QStringList& args);
-    // Runs to the end; false when it did not end in time or crashed.
-    bool Finish();
-    int ExitCode() const { return m_nExitCode; }
+    // Starts velinto-server, or strProgram (a copy of it, a shell that runs it), with args;
+    // false when it could not be started.
+    bool Start(const QStringList& args,
+               const QString& strProgram = QStringLiteral(VELINTO_SERVER_BINARY));
 
     // One log line taken apart: its time stamp, the line without time and peer, the peer
     // ("127.0.0.1:50312", "[::1]:50312", empty when it names none).
@@ -34,9 +32,4 @@ public:
     // kept whole, marked "<no time> ", so that a comparison shows it.
     QStringList Lines() const;
     bool WaitForLine(const QString& strLine);
-    bool WaitForStderr(const QByteArray& strText);
-
-private:
-    int m_nExitCode = -1;
-    bool m_bShell = false;
 };

@@ -70,9 +70,8 @@ TEST_P(CArgumentTest, EndsWithoutServing)
 {
     const SArgumentCase& row = GetParam();
     CServerProcess server(row.m_strSettings);
-    server.Start(row.m_args);
-    ASSERT_TRUE(server.Finish());
-    EXPECT_EQ(server.ExitCode(), row.m_nExit);
+    ASSERT_TRUE(server.Start(row.m_args));
+    ASSERT_EQ(server.WaitForExit(), row.m_nExit) << server.Stderr().toStdString();
     EXPECT_TRUE(server.Stderr().contains(row.m_strInStderr)) << server.Stderr().toStdString();
     EXPECT_TRUE(server.Stdout().contains(row.m_strInStdout)) << server.Stdout().toStdString();
     // Nothing was listened on, so nothing was logged.
@@ -121,14 +120,21 @@ INSTANTIATE_TEST_SUITE_P(
         SArgumentCase{"Version", {"--version"}, {}, 0, {}, "velinto-server 1."}),
     [](const auto& info) { return std::string(info.param.m_pszLabel); });
 
+// A program that cannot be started is said at once rather than seen as a later timeout.
+TEST(CServerProcessTest, StartFailsWhenTheProgramCannotRun)
+{
+    QTemporaryDir dir;
+    CServerProcess server;
+    EXPECT_FALSE(server.Start({"--headless"}, dir.filePath(QStringLiteral("no-such-program"))));
+}
+
 TEST(CHeadlessTest, PortInUseEndsWithOfflineLine)
 {
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::AnyIPv4, 0));
     CServerProcess server;
-    server.Start({"--headless", "--port", QString::number(holder.serverPort())});
-    ASSERT_TRUE(server.Finish());
-    EXPECT_EQ(server.ExitCode(), 1);
+    ASSERT_TRUE(server.Start({"--headless", "--port", QString::number(holder.serverPort())}));
+    ASSERT_EQ(server.WaitForExit(), 1);
     EXPECT_EQ(server.Lines(), QStringList{kStopped});
     // One line naming the program, the address and port, and the cause.
     EXPECT_EQ(server.Stderr(),
@@ -149,7 +155,8 @@ TEST_P(CSignalTest, SignalStopsTheServer)
     const quint16 nPort = FreePort();
     ASSERT_NE(nPort, 0);
     CServerProcess server;
-    server.Start({"--headless", "--port", QString::number(nPort), "--max-clients", "none"});
+    ASSERT_TRUE(
+        server.Start({"--headless", "--port", QString::number(nPort), "--max-clients", "none"}));
     ASSERT_TRUE(server.WaitForLine(Started(nPort))) << server.Stderr().toStdString();
 
     CTestClient alice(nPort);
@@ -172,8 +179,7 @@ TEST_P(CSignalTest, SignalStopsTheServer)
               FromServer(COM_CLOSED, -1, "Connection closed by server."));
     EXPECT_TRUE(alice.WaitClosed(kProcessTimeoutMs));
     alice.Close();
-    ASSERT_TRUE(server.Finish());
-    EXPECT_EQ(server.ExitCode(), 0);
+    ASSERT_EQ(server.WaitForExit(), 0);
     EXPECT_EQ(server.Lines(),
               (QStringList{Started(nPort),
                            Listening(server, QStringLiteral("0.0.0.0:%1").arg(nPort), "none"),
@@ -216,9 +222,9 @@ TEST_P(CSettingsTest, SavedPortAndLimit)
                                          "MaxClients=1\n")
                               .arg(nPort)
                               .toLatin1());
-    server.Start(GetParam().m_bLimitFromArguments
-                     ? QStringList{"--headless", "--max-clients", "none"}
-                     : QStringList{"--headless"});
+    ASSERT_TRUE(server.Start(GetParam().m_bLimitFromArguments
+                                 ? QStringList{"--headless", "--max-clients", "none"}
+                                 : QStringList{"--headless"}));
     ASSERT_TRUE(server.WaitForLine(Started(nPort))) << server.Stderr().toStdString();
 
     const CComData greeting =
@@ -249,8 +255,7 @@ TEST_P(CSettingsTest, SavedPortAndLimit)
               FromServer(COM_CLOSED, -1, "Connection closed by server."));
     first.Close();
     second.Close();
-    ASSERT_TRUE(server.Finish());
-    EXPECT_EQ(server.ExitCode(), 0);
+    ASSERT_EQ(server.WaitForExit(), 0);
     expected << kStopped << "[server] Server: : Connection closed by server.";
     if (GetParam().m_bLimitFromArguments)
         expected << "[server] Server: : Connection closed by server.";
@@ -272,14 +277,13 @@ TEST_P(CBoundaryPortTest, EndsOfTheRangeAreAccepted)
     if (!IsPortFree(nPort))
         GTEST_SKIP() << "port " << nPort << " is taken on this machine";
     CServerProcess server;
-    server.Start({"--headless", "--port", QString::number(nPort)});
+    ASSERT_TRUE(server.Start({"--headless", "--port", QString::number(nPort)}));
     const bool bStarted = server.WaitForLine(Started(nPort));
-    if (!bStarted && server.Finish() && server.Stderr().contains("already in use"))
+    if (!bStarted && server.WaitForExit() && server.Stderr().contains("already in use"))
         GTEST_SKIP() << "port " << nPort << " was taken meanwhile (another test listens on it)";
     ASSERT_TRUE(bStarted) << server.Stderr().toStdString();
     server.Signal(SIGTERM);
-    ASSERT_TRUE(server.Finish());
-    EXPECT_EQ(server.ExitCode(), 0);
+    ASSERT_EQ(server.WaitForExit(), 0);
     EXPECT_EQ(server.Lines(),
               (QStringList{Started(nPort),
                            Listening(server, QStringLiteral("0.0.0.0:%1").arg(nPort), "none"),
@@ -322,9 +326,8 @@ TEST(CHeadlessTest, FrenchSavedWithoutAUsableModuleSaysSoOnce)
         }
         CServerProcess server("[Settings]\nLanguage=0\n");
         // An out-of-range port ends the run at once, after the language is chosen.
-        server.CChildProcess::Start(strCopy, {"--headless", "--port", "1"});
-        ASSERT_TRUE(server.Finish());
-        EXPECT_EQ(server.ExitCode(), 2);
+        ASSERT_TRUE(server.Start({"--headless", "--port", "1"}, strCopy));
+        ASSERT_EQ(server.WaitForExit(), 2);
         EXPECT_EQ(server.Errors().count(strMissing), row.m_bSaysMissing ? 1 : 0)
             << server.Errors().toStdString();
     }

@@ -83,8 +83,8 @@ TEST_P(CListenFamilyTest, EveryConnectionLineNamesItsPeer)
     const quint16 nPort = FreePort();
     ASSERT_NE(nPort, 0);
     CServerProcess server;
-    server.Start({"--headless", "--port", QString::number(nPort), "--max-clients", "2", "--listen",
-                  QString::fromLatin1(row.m_pszListen)});
+    ASSERT_TRUE(server.Start({"--headless", "--port", QString::number(nPort), "--max-clients", "2",
+                              "--listen", QString::fromLatin1(row.m_pszListen)}));
     ASSERT_TRUE(server.WaitForLine(Started(nPort))) << server.Stderr().toStdString();
     const QString strEndpoint = (row.m_bIPv6 ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2"))
                                     .arg(QString::fromLatin1(row.m_pszListen))
@@ -164,8 +164,7 @@ TEST_P(CListenFamilyTest, EveryConnectionLineNamesItsPeer)
         EXPECT_FALSE(entry.m_strTime.isEmpty()) << entry.m_strLine.toStdString();
 
     server.Signal(SIGTERM);
-    ASSERT_TRUE(server.Finish());
-    EXPECT_EQ(server.ExitCode(), 0);
+    ASSERT_EQ(server.WaitForExit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, CListenFamilyTest,
@@ -200,7 +199,8 @@ TEST_P(CListenWhereTest, ServesTheChosenAddresses)
     const quint16 nPort = FreePort();
     ASSERT_NE(nPort, 0);
     CServerProcess server("[Settings]\n" + row.m_strSettings);
-    server.Start(QStringList{"--headless", "--port", QString::number(nPort)} + row.m_args);
+    ASSERT_TRUE(
+        server.Start(QStringList{"--headless", "--port", QString::number(nPort)} + row.m_args));
     ASSERT_TRUE(server.WaitForLine(Started(nPort))) << server.Stderr().toStdString();
     for (const bool bIPv6 : {false, true}) {
         CTestClient client(nPort, 0, bIPv6);
@@ -211,8 +211,7 @@ TEST_P(CListenWhereTest, ServesTheChosenAddresses)
             EXPECT_FALSE(client.IsConnected()) << (bIPv6 ? "IPv6" : "IPv4");
     }
     server.Signal(SIGTERM);
-    ASSERT_TRUE(server.Finish());
-    EXPECT_EQ(server.ExitCode(), 0);
+    ASSERT_EQ(server.WaitForExit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -256,9 +255,9 @@ TEST_P(CBadListenTest, EndsWithoutServing)
 {
     const SBadListenCase& row = GetParam();
     CServerProcess server("[Settings]\n" + row.m_strSettings);
-    server.Start(QStringList{"--headless", "--port", QString::number(FreePort())} + row.m_args);
-    ASSERT_TRUE(server.Finish());
-    EXPECT_EQ(server.ExitCode(), row.m_nExit);
+    ASSERT_TRUE(server.Start(QStringList{"--headless", "--port", QString::number(FreePort())} +
+                             row.m_args));
+    ASSERT_EQ(server.WaitForExit(), row.m_nExit);
     const QByteArray strErr = server.Stderr();
     EXPECT_TRUE(strErr.startsWith("velinto-server: ")) << strErr.toStdString();
     EXPECT_TRUE(strErr.contains(row.m_strStderr)) << strErr.toStdString();
@@ -292,9 +291,9 @@ TEST(CJournalTest, LinesCarryTheirPriority)
         "exec 3>&1; JOURNAL_STREAM=$(stat -L -c %d:%i /proc/self/fd/3) exec \"$0\" \"$@\" 2>&1",
         QStringLiteral(VELINTO_SERVER_BINARY)};
     CServerProcess server;
-    server.SetShell(true);
-    server.Start(shell +
-                 QStringList{"--headless", "--port", QString::number(nPort), "--max-clients", "1"});
+    ASSERT_TRUE(server.Start(
+        shell + QStringList{"--headless", "--port", QString::number(nPort), "--max-clients", "1"},
+        QStringLiteral("/bin/sh")));
     ASSERT_TRUE(PumpUntil([&] { return server.Stdout().contains("Listening on"); }, kTimeoutMs))
         << server.Stdout().toStdString() << server.Stderr().toStdString();
     CTestClient first(nPort);
@@ -307,17 +306,15 @@ TEST(CJournalTest, LinesCarryTheirPriority)
 
     // A second server on the same port fails its start with an error line.
     CServerProcess clash;
-    clash.SetShell(true);
-    clash.Start(shell + QStringList{"--headless", "--port", QString::number(nPort)});
-    ASSERT_TRUE(clash.Finish());
-    EXPECT_EQ(clash.ExitCode(), 1);
+    ASSERT_TRUE(clash.Start(shell + QStringList{"--headless", "--port", QString::number(nPort)},
+                            QStringLiteral("/bin/sh")));
+    ASSERT_EQ(clash.WaitForExit(), 1);
     EXPECT_TRUE(clash.Stdout().contains(
         QStringLiteral("<3>velinto-server: cannot listen on 0.0.0.0:%1: ").arg(nPort).toUtf8()))
         << clash.Stdout().toStdString();
 
     server.Signal(SIGTERM);
-    ASSERT_TRUE(server.Finish());
-    EXPECT_EQ(server.ExitCode(), 0);
+    ASSERT_EQ(server.WaitForExit(), 0);
     const QStringList lines = QString::fromUtf8(server.Stdout()).split(u'\n', Qt::SkipEmptyParts);
     const QStringList expected{
         QStringLiteral("<6>[server] Server: Server started and online on port %1!").arg(nPort),
@@ -356,7 +353,6 @@ TEST(CListenServiceTest, UserSnapshotsCarryTheIPv6Address)
     EXPECT_EQ(users[0].m_nPort, client6.LocalPort());
     EXPECT_EQ(users[1].m_strAddress, "127.0.0.1");
     EXPECT_EQ(users[1].m_nPort, client4.LocalPort());
-    EXPECT_EQ(service.Endpoints(),
-              (QStringList{QStringLiteral("[::1]:%1").arg(nPort),
-                           QStringLiteral("127.0.0.1:%1").arg(nPort)}));
+    EXPECT_EQ(service.Endpoints(), (QStringList{QStringLiteral("[::1]:%1").arg(nPort),
+                                                QStringLiteral("127.0.0.1:%1").arg(nPort)}));
 }

@@ -116,15 +116,14 @@ TEST_P(CWindowSignalTest, ClosesSavesAndExitsZero)
 {
     CServerProcess server;
     server.SetEnv(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    server.Start({"--port", "4000", "--max-clients", "3"});
-    EXPECT_TRUE(server.WaitForStderr("--port is ignored by the window"));
-    EXPECT_TRUE(server.WaitForStderr("--max-clients is ignored by the window"));
+    ASSERT_TRUE(server.Start({"--port", "4000", "--max-clients", "3"}));
+    EXPECT_TRUE(server.WaitForErrors("--port is ignored by the window"));
+    EXPECT_TRUE(server.WaitForErrors("--max-clients is ignored by the window"));
     ASSERT_TRUE(PumpUntil([&] { return HoldsRunLock(server); }, kTimeoutMs))
         << server.Stderr().toStdString();
 
     server.Signal(GetParam());
-    ASSERT_TRUE(server.Finish()) << server.Stderr().toStdString() << " exit " << server.ExitCode();
-    EXPECT_EQ(server.ExitCode(), 0);
+    ASSERT_EQ(server.WaitForExit(), 0) << server.Stderr().toStdString();
     EXPECT_TRUE(ReadFile(server.SettingsFile()).contains(QStringLiteral("WindowPos=")))
         << ReadFile(server.SettingsFile()).toStdString();
 }
@@ -144,15 +143,14 @@ TEST(CProgramTest, UnreachableDisplayRunsHeadless)
     server.SetEnv(QStringLiteral("QT_QPA_PLATFORM"), QString());
     server.SetEnv(QStringLiteral("WAYLAND_DISPLAY"), QString());
     server.SetEnv(QStringLiteral("DISPLAY"), strDisplay);
-    server.Start({"--port", QString::number(nPort)});
+    ASSERT_TRUE(server.Start({"--port", QString::number(nPort)}));
     ASSERT_TRUE(server.WaitForLine(
         QStringLiteral("[server] Server: Server started and online on port %1!").arg(nPort)))
         << server.Stderr().toStdString();
     EXPECT_TRUE(server.Stderr().contains("\":97\"; running without a window"))
         << server.Stderr().toStdString();
     server.Signal(SIGTERM);
-    ASSERT_TRUE(server.Finish());
-    EXPECT_EQ(server.ExitCode(), 0);
+    ASSERT_EQ(server.WaitForExit(), 0);
 }
 
 // SIGHUP (a closed terminal) while clients chat: every one of them still gets its closing
@@ -163,7 +161,8 @@ TEST(CProgramTest, HangUpUnderLoadLosesNoClosingMessage)
     const quint16 nPort = FreePort();
     ASSERT_NE(nPort, 0);
     CServerProcess server;
-    server.Start({"--headless", "--port", QString::number(nPort), "--max-clients", "none"});
+    ASSERT_TRUE(
+        server.Start({"--headless", "--port", QString::number(nPort), "--max-clients", "none"}));
     ASSERT_TRUE(server.WaitForLine(
         QStringLiteral("[server] Server: Server started and online on port %1!").arg(nPort)))
         << server.Stderr().toStdString();
@@ -196,8 +195,7 @@ TEST(CProgramTest, HangUpUnderLoadLosesNoClosingMessage)
         EXPECT_TRUE(bClosed) << "client " << i;
         EXPECT_TRUE(clients[i]->WaitClosed(kTimeoutMs)) << "client " << i;
     }
-    ASSERT_TRUE(server.Finish());
-    EXPECT_EQ(server.ExitCode(), 0);
+    ASSERT_EQ(server.WaitForExit(), 0);
     EXPECT_TRUE(
         server.Lines().contains(QStringLiteral("[server] Server: Server shutdown and offline!")));
 }
@@ -212,7 +210,7 @@ TEST(CProgramTest, TellsSystemdWhenReadyAndStopping)
     CNotifySocket notify(server.RuntimeFolder() + QStringLiteral("/notify"));
     ASSERT_TRUE(notify.IsBound());
     server.SetEnv(QStringLiteral("NOTIFY_SOCKET"), notify.Path());
-    server.Start({"--headless", "--port", QString::number(nPort)});
+    ASSERT_TRUE(server.Start({"--headless", "--port", QString::number(nPort)}));
     ASSERT_TRUE(notify.WaitFor(QStringLiteral("READY=1"))) << server.Stderr().toStdString();
     // Ready means listening: a client is greeted at once.
     CTestClient client(nPort);
@@ -221,8 +219,7 @@ TEST(CProgramTest, TellsSystemdWhenReadyAndStopping)
     server.Signal(SIGTERM);
     EXPECT_TRUE(notify.WaitFor(QStringLiteral("STOPPING=1")));
     client.Close();
-    ASSERT_TRUE(server.Finish());
-    EXPECT_EQ(server.ExitCode(), 0);
+    ASSERT_EQ(server.WaitForExit(), 0);
 
     CServerProcess second;
     CNotifySocket secondNotify(second.RuntimeFolder() + QStringLiteral("/notify"));
@@ -230,8 +227,7 @@ TEST(CProgramTest, TellsSystemdWhenReadyAndStopping)
     second.SetEnv(QStringLiteral("NOTIFY_SOCKET"), secondNotify.Path());
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::AnyIPv4, 0));
-    second.Start({"--headless", "--port", QString::number(holder.serverPort())});
-    ASSERT_TRUE(second.Finish());
-    EXPECT_EQ(second.ExitCode(), 1);
+    ASSERT_TRUE(second.Start({"--headless", "--port", QString::number(holder.serverPort())}));
+    ASSERT_EQ(second.WaitForExit(), 1);
     EXPECT_FALSE(secondNotify.Received().join(u'\n').contains(QStringLiteral("READY=1")));
 }
