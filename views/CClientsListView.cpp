@@ -14,10 +14,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 
-namespace {
-
-} // namespace
-
 CClientsListView::CClientsListView(const IconProvider& fnIcons, QWidget* pParent)
     : CReportView(IDS_CLIENTS_TAB, IDS_EMPTY_CLIENTS, pParent),
       m_pModel(new CClientsListModel(this)), m_pCommands(new CCommandSet(this))
@@ -50,7 +46,7 @@ void CClientsListView::RefreshUsers(const UserSnapshots& vecUsers)
         selectionModel()->setCurrentIndex(m_pModel->index(nSelected, 0),
                                           QItemSelectionModel::ClearAndSelect |
                                               QItemSelectionModel::Rows);
-        ShowSelectedUser();
+        ShowSelectedUser(vecUsers);
     }
     viewport()->update();
 }
@@ -75,14 +71,19 @@ void CClientsListView::ShowSelectedUser()
 {
     if (m_pModel->rowCount() == 0 || !m_pRoutes)
         return;
+    // The registry is read at this moment, so what is shown is as fresh as the click.
+    if (const UserSnapshots* pUsers = m_pRoutes->GetClientList())
+        ShowSelectedUser(*pUsers);
+}
+
+void CClientsListView::ShowSelectedUser(const UserSnapshots& vecUsers)
+{
+    if (m_pModel->rowCount() == 0 || !m_pRoutes)
+        return;
     const QByteArray strName = GetSelectedUserName();
     if (strName.isEmpty())
         return;
-    const UserSnapshots* pUsers = m_pRoutes->GetClientList();
-    if (!pUsers)
-        return;
-    // The registry is read at this moment, so what is shown is as fresh as the click.
-    for (const SUserSnapshot& user : *pUsers) {
+    for (const SUserSnapshot& user : vecUsers) {
         if (user.m_strName != strName)
             continue;
         m_pRoutes->ShowUserDetails(CodePage::ToUnicode(user.m_strAddress),

@@ -33,7 +33,8 @@ public:
     QByteArray GetSelectedUserName() const;
     // The selected row, or -1.
     int SelectedRow() const;
-    // Pushes the selected user's details and history to the two other views.
+    // Pushes the selected user's details and history, as the registry holds them now, to the
+    // two other views.
     void ShowSelectedUser();
     bool IsSortAscending() const { return m_bSortAscending; }
 
@@ -60,6 +61,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent* pEvent) override;
 
 private:
+    // The same, with the selected user looked up in vecUsers.
+    void ShowSelectedUser(const UserSnapshots& vecUsers);
     void OnCommand(int nCommandId);
 
     CClientsListModel* m_pModel; // owned as a child

@@ -29,6 +29,7 @@ private:
 
 const UserSnapshots* CFakeRoutes::GetClientList() const
 {
+    ++m_nListReads;
     return m_bRunning && !m_vecClients.empty() ? &m_vecClients : nullptr;
 }
 

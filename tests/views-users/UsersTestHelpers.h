@@ -35,8 +35,9 @@ public:
     void RemoveUser(const QByteArray& strName);
 
     UserSnapshots m_vecClients;
-    bool m_bRunning = true; // GetClientList gives null while false or while the list is empty
-    QStringList m_lstCalls; // "clear", "details <address> <port> <count>", "messages <n>"
+    bool m_bRunning = true;       // GetClientList gives null while false or while the list is empty
+    mutable int m_nListReads = 0; // calls of GetClientList
+    QStringList m_lstCalls;       // "clear", "details <address> <port> <count>", "messages <n>"
     QByteArrayList m_lstKicked;
     std::vector<std::pair<QByteArray, QByteArray>> m_vecSent;
     CClientInfosView* m_pInfos = nullptr;

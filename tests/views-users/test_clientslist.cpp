@@ -124,6 +124,29 @@ TEST_F(ClientsList, RefreshKeepsTheSelectionByPosition)
     }
 }
 
+// A refresh brings the users with it: the selected one is shown from that list, and the
+// registry is not read a second time.
+TEST_F(ClientsList, RefreshShowsTheSelectedUserFromTheListItBrings)
+{
+    Refresh({"alice", "bob"});
+    Select(1);
+    m_routes.m_lstCalls.clear();
+    m_routes.m_nListReads = 0;
+    UserSnapshots vecUsers = m_routes.m_vecClients;
+    vecUsers[1].m_nMessageCount = 7;
+    m_routes.m_bRunning = false; // the registry would give nothing
+    m_view.RefreshUsers(vecUsers);
+    EXPECT_EQ(m_routes.m_lstCalls, (QStringList{"clear", "details 10.0.0.2 1002 7", "messages 0"}));
+    EXPECT_EQ(m_routes.m_nListReads, 0);
+
+    // A click reads the registry at that moment.
+    m_routes.m_bRunning = true;
+    m_routes.m_lstCalls.clear();
+    m_view.ShowSelectedUser();
+    EXPECT_EQ(m_routes.m_lstCalls, (QStringList{"details 10.0.0.2 1002 0", "messages 0"}));
+    EXPECT_EQ(m_routes.m_nListReads, 1);
+}
+
 TEST_F(ClientsList, RowsAreCopiesThatOutliveTheRegistryEntries)
 {
     Refresh({"bob", "alice"});
