@@ -1,5 +1,6 @@
 #include "views/CLogModel.h"
 
+#include "platform/CSettingsStore.h"
 #include "platform/CodePage.h"
 #include "platform/ResourceIds.h"
 
@@ -17,7 +18,7 @@ constexpr std::size_t kKeptPendingCapacity = 1024;
 
 CLogModel::CLogModel(SLogImages images, QObject* pParent)
     : CReportModel(kTitleIds, images.m_vecIconIds, pParent),
-      m_pfnFromPosition(images.m_pfnFromPosition)
+      m_pfnFromPosition(images.m_pfnFromPosition), m_nMaxRows(Setting::MaxLogRows.m_nDefault)
 {
     m_timerFlush.setSingleShot(true);
     m_timerFlush.setInterval(0);

@@ -34,11 +34,9 @@ public:
     static constexpr int kClockPosition = 0;
     static constexpr int kEnvelopePosition = 1;
 
-    static constexpr int kDefaultMaxRows = 200000;
-
     explicit CLogModel(SLogImages images, QObject* pParent = nullptr);
 
-    // At most this many rows are kept; past it the oldest go.
+    // At most this many rows are kept (the setting's default until set); past it the oldest go.
     void SetMaxRows(int nMaxRows);
     int MaxRows() const { return m_nMaxRows; }
 
@@ -75,7 +73,7 @@ private:
     void DropOldest();
 
     qint64 (*m_pfnFromPosition)(int nIcon); // from SLogImages
-    int m_nMaxRows = kDefaultMaxRows;
+    int m_nMaxRows;
     bool m_bDropped = false;        // told since the last emptying
     std::deque<SRow> m_rows;        // row 0 first
     std::vector<SRow> m_vecPending; // oldest first

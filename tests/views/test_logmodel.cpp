@@ -1,6 +1,7 @@
 // The log model: row order, coalesced insertion, clearing and the image choice of both logs.
 
 #include "TestHelpers.h"
+#include "platform/CSettingsStore.h"
 #include "views/CClientsComView.h"
 #include "views/CServerComView.h"
 
@@ -294,6 +295,7 @@ TEST(LogModel, KeepsTheNewestRowsWithinItsBound)
             model.DeleteAllItems();
         }
     }
+    EXPECT_EQ(CLogModel(CServerComView::Images()).MaxRows(), Setting::MaxLogRows.m_nDefault);
     EXPECT_EQ(CLogModel(CServerComView::Images()).MaxRows(), 200000);
 }
 
