@@ -47,3 +47,29 @@ bool CServerProcess::WaitForLine(const QString& strLine)
 {
     return PumpUntil([&] { return Lines().contains(strLine); }, kTimeoutMs);
 }
+
+namespace ServerLog {
+
+QString Started(quint16 nPort)
+{
+    return QStringLiteral("[server] Server: Server started and online on port %1!").arg(nPort);
+}
+
+QString Stopped()
+{
+    return QStringLiteral("[server] Server: Server shutdown and offline!");
+}
+
+QString Accepted()
+{
+    return QStringLiteral("[server] Server: Connection accepted.");
+}
+
+QString Listening(const CServerProcess& server, const QString& strEndpoints,
+                  const QString& strLimit)
+{
+    return QStringLiteral("[server] Server: Listening on %1; client limit %2; settings %3")
+        .arg(strEndpoints, strLimit, server.SettingsFile());
+}
+
+} // namespace ServerLog

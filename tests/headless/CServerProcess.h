@@ -33,3 +33,13 @@ public:
     QStringList Lines() const;
     bool WaitForLine(const QString& strLine);
 };
+
+// The server's log lines as Lines() gives them, in English.
+namespace ServerLog {
+QString Started(quint16 nPort);
+QString Stopped();
+QString Accepted();
+// The start line that names where the server listens, its limit and its settings.
+QString Listening(const CServerProcess& server, const QString& strEndpoints,
+                  const QString& strLimit);
+} // namespace ServerLog

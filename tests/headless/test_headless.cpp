@@ -3,6 +3,7 @@
 #include "service/CComData.h"
 #include "tests/headless/CServerProcess.h"
 #include "tests/support/CTestClient.h"
+#include "tests/support/ServerMessages.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,25 +21,6 @@
 namespace {
 
 constexpr int kProcessTimeoutMs = CServerProcess::kTimeoutMs;
-
-CComData FromServer(qint32 nType, qint32 nIcon, const QByteArray& strText)
-{
-    return CComData(nType, "Server", nIcon, strText);
-}
-
-QString Started(quint16 nPort)
-{
-    return QStringLiteral("[server] Server: Server started and online on port %1!").arg(nPort);
-}
-const QString kStopped = QStringLiteral("[server] Server: Server shutdown and offline!");
-const QString kAccepted = QStringLiteral("[server] Server: Connection accepted.");
-
-// The start line that names where the server listens, its limit and its settings.
-QString Listening(CServerProcess& server, const QString& strEndpoints, const QString& strLimit)
-{
-    return QStringLiteral("[server] Server: Listening on %1; client limit %2; settings %3")
-        .arg(strEndpoints, strLimit, server.SettingsFile());
-}
 
 const QByteArray kSeeHelp = "(see velinto-server --help)";
 const QByteArray kRangeMessage =
@@ -135,7 +117,7 @@ TEST(CHeadlessTest, PortInUseEndsWithOfflineLine)
     CServerProcess server;
     ASSERT_TRUE(server.Start({"--headless", "--port", QString::number(holder.serverPort())}));
     ASSERT_EQ(server.WaitForExit(), 1);
-    EXPECT_EQ(server.Lines(), QStringList{kStopped});
+    EXPECT_EQ(server.Lines(), QStringList{ServerLog::Stopped()});
     // One line naming the program, the address and port, and the cause.
     EXPECT_EQ(server.Stderr(),
               QStringLiteral("velinto-server: cannot listen on 0.0.0.0:%1: The bound address is "
@@ -157,15 +139,13 @@ TEST_P(CSignalTest, SignalStopsTheServer)
     CServerProcess server;
     ASSERT_TRUE(
         server.Start({"--headless", "--port", QString::number(nPort), "--max-clients", "none"}));
-    ASSERT_TRUE(server.WaitForLine(Started(nPort))) << server.Stderr().toStdString();
+    ASSERT_TRUE(server.WaitForLine(ServerLog::Started(nPort))) << server.Stderr().toStdString();
 
     CTestClient alice(nPort);
     ASSERT_TRUE(alice.IsConnected());
-    EXPECT_EQ(alice.Next(kProcessTimeoutMs),
-              FromServer(COM_SIGNIN, -1, "Connected to server. Please Sign in now ..."));
+    EXPECT_EQ(alice.Next(kProcessTimeoutMs), Expect::Greeting());
     alice.Send(CComData(COM_SIGNIN, "Alice", 1, {}));
-    EXPECT_EQ(alice.Next(kProcessTimeoutMs),
-              FromServer(COM_CHAT, -1, "Welcome Alice. Session started!"));
+    EXPECT_EQ(alice.Next(kProcessTimeoutMs), Expect::Welcome("Alice"));
     // A line break or a tab in a peer's text cannot forge a log line or a peer field.
     alice.Send(CComData(COM_CHAT, "Alice", 1,
                         "hello\n2020-01-01T00:00:00+00:00 [server] Server: x\t[peer 6.6.6.6:6]"));
@@ -175,18 +155,18 @@ TEST_P(CSignalTest, SignalStopsTheServer)
 
     const QString strAlice = QStringLiteral("127.0.0.1:%1").arg(alice.LocalPort());
     server.Signal(GetParam());
-    EXPECT_EQ(alice.Next(kProcessTimeoutMs),
-              FromServer(COM_CLOSED, -1, "Connection closed by server."));
+    EXPECT_EQ(alice.Next(kProcessTimeoutMs), Expect::ClosedByServer());
     EXPECT_TRUE(alice.WaitClosed(kProcessTimeoutMs));
     alice.Close();
     ASSERT_EQ(server.WaitForExit(), 0);
     EXPECT_EQ(server.Lines(),
-              (QStringList{Started(nPort),
-                           Listening(server, QStringLiteral("0.0.0.0:%1").arg(nPort), "none"),
-                           kAccepted, "[server] Alice: Connected to server. (Sign in)",
-                           "[clients] Alice: hello 2020-01-01T00:00:00+00:00 [server] Server: x "
-                           "[peer 6.6.6.6:6]",
-                           kStopped, "[server] Server: Alice: Connection closed by server."}));
+              (QStringList{
+                  ServerLog::Started(nPort),
+                  ServerLog::Listening(server, QStringLiteral("0.0.0.0:%1").arg(nPort), "none"),
+                  ServerLog::Accepted(), "[server] Alice: Connected to server. (Sign in)",
+                  "[clients] Alice: hello 2020-01-01T00:00:00+00:00 [server] Server: x "
+                  "[peer 6.6.6.6:6]",
+                  ServerLog::Stopped(), "[server] Server: Alice: Connection closed by server."}));
     // Every line about Alice's connection names it; the chat line names none.
     QStringList peers;
     for (const CServerProcess::SEntry& entry : server.Entries())
@@ -225,25 +205,25 @@ TEST_P(CSettingsTest, SavedPortAndLimit)
     ASSERT_TRUE(server.Start(GetParam().m_bLimitFromArguments
                                  ? QStringList{"--headless", "--max-clients", "none"}
                                  : QStringList{"--headless"}));
-    ASSERT_TRUE(server.WaitForLine(Started(nPort))) << server.Stderr().toStdString();
+    ASSERT_TRUE(server.WaitForLine(ServerLog::Started(nPort))) << server.Stderr().toStdString();
 
-    const CComData greeting =
-        FromServer(COM_SIGNIN, -1, "Connected to server. Please Sign in now ...");
+    const CComData greeting = Expect::Greeting();
     CTestClient first(nPort);
     EXPECT_EQ(first.Next(kProcessTimeoutMs), greeting);
     CTestClient second(nPort);
-    QStringList expected{
-        Started(nPort),
-        Listening(server, QStringLiteral("0.0.0.0:%1").arg(nPort),
-                  GetParam().m_bLimitFromArguments ? QStringLiteral("none") : QStringLiteral("1")),
-        kAccepted};
+    QStringList expected{ServerLog::Started(nPort),
+                         ServerLog::Listening(server, QStringLiteral("0.0.0.0:%1").arg(nPort),
+                                              GetParam().m_bLimitFromArguments
+                                                  ? QStringLiteral("none")
+                                                  : QStringLiteral("1")),
+                         ServerLog::Accepted()};
     if (GetParam().m_bLimitFromArguments) {
         EXPECT_EQ(second.Next(kProcessTimeoutMs), greeting);
-        expected << kAccepted;
+        expected << ServerLog::Accepted();
     } else {
-        EXPECT_EQ(
-            second.Next(kProcessTimeoutMs),
-            FromServer(COM_CLOSED, 0, "Maximum clients reached. Try loggin again an other time."));
+        EXPECT_EQ(second.Next(kProcessTimeoutMs),
+                  Expect::FromServer(COM_CLOSED, 0,
+                                     "Maximum clients reached. Try loggin again an other time."));
         EXPECT_TRUE(second.WaitClosed(kProcessTimeoutMs));
         const QString strRefused =
             QStringLiteral("[server] Server: Client connection refused. Max clients reached.");
@@ -251,12 +231,11 @@ TEST_P(CSettingsTest, SavedPortAndLimit)
         expected << strRefused;
     }
     server.Signal(SIGTERM);
-    EXPECT_EQ(first.Next(kProcessTimeoutMs),
-              FromServer(COM_CLOSED, -1, "Connection closed by server."));
+    EXPECT_EQ(first.Next(kProcessTimeoutMs), Expect::ClosedByServer());
     first.Close();
     second.Close();
     ASSERT_EQ(server.WaitForExit(), 0);
-    expected << kStopped << "[server] Server: : Connection closed by server.";
+    expected << ServerLog::Stopped() << "[server] Server: : Connection closed by server.";
     if (GetParam().m_bLimitFromArguments)
         expected << "[server] Server: : Connection closed by server.";
     EXPECT_EQ(server.Lines(), expected);
@@ -278,16 +257,17 @@ TEST_P(CBoundaryPortTest, EndsOfTheRangeAreAccepted)
         GTEST_SKIP() << "port " << nPort << " is taken on this machine";
     CServerProcess server;
     ASSERT_TRUE(server.Start({"--headless", "--port", QString::number(nPort)}));
-    const bool bStarted = server.WaitForLine(Started(nPort));
+    const bool bStarted = server.WaitForLine(ServerLog::Started(nPort));
     if (!bStarted && server.WaitForExit() && server.Stderr().contains("already in use"))
         GTEST_SKIP() << "port " << nPort << " was taken meanwhile (another test listens on it)";
     ASSERT_TRUE(bStarted) << server.Stderr().toStdString();
     server.Signal(SIGTERM);
     ASSERT_EQ(server.WaitForExit(), 0);
-    EXPECT_EQ(server.Lines(),
-              (QStringList{Started(nPort),
-                           Listening(server, QStringLiteral("0.0.0.0:%1").arg(nPort), "none"),
-                           kStopped}));
+    EXPECT_EQ(
+        server.Lines(),
+        (QStringList{ServerLog::Started(nPort),
+                     ServerLog::Listening(server, QStringLiteral("0.0.0.0:%1").arg(nPort), "none"),
+                     ServerLog::Stopped()}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Ports, CBoundaryPortTest, ::testing::Values(1500, 65000));

@@ -4,6 +4,7 @@
 #include "service/CComData.h"
 #include "tests/headless/CServerProcess.h"
 #include "tests/support/CTestClient.h"
+#include "tests/support/ServerMessages.h"
 
 #include <QTcpServer>
 
@@ -16,17 +17,10 @@ namespace {
 
 constexpr int kTimeoutMs = CServerProcess::kTimeoutMs;
 
-const CComData kGreeting(COM_SIGNIN, "Server", -1, "Connected to server. Please Sign in now ...");
-
 bool CanListenOn(const QHostAddress& address)
 {
     QTcpServer probe;
     return probe.listen(address, 0);
-}
-
-QString Started(quint16 nPort)
-{
-    return QStringLiteral("[server] Server: Server started and online on port %1!").arg(nPort);
 }
 
 // The peer field as the log writes it.
@@ -85,24 +79,22 @@ TEST_P(CListenFamilyTest, EveryConnectionLineNamesItsPeer)
     CServerProcess server;
     ASSERT_TRUE(server.Start({"--headless", "--port", QString::number(nPort), "--max-clients", "2",
                               "--listen", QString::fromLatin1(row.m_pszListen)}));
-    ASSERT_TRUE(server.WaitForLine(Started(nPort))) << server.Stderr().toStdString();
+    ASSERT_TRUE(server.WaitForLine(ServerLog::Started(nPort))) << server.Stderr().toStdString();
     const QString strEndpoint = (row.m_bIPv6 ? QStringLiteral("[%1]:%2") : QStringLiteral("%1:%2"))
                                     .arg(QString::fromLatin1(row.m_pszListen))
                                     .arg(nPort);
-    EXPECT_TRUE(server.Lines().contains(
-        QStringLiteral("[server] Server: Listening on %1; client limit 2; settings %2")
-            .arg(strEndpoint, server.SettingsFile())));
+    EXPECT_TRUE(server.Lines().contains(ServerLog::Listening(server, strEndpoint, "2")));
     // Only the address asked for: the other family is not served.
     CTestClient other(nPort, 0, !row.m_bIPv6);
     EXPECT_FALSE(other.IsConnected());
 
     CTestClient alice(nPort, 0, row.m_bIPv6);
-    ASSERT_EQ(alice.Next(kTimeoutMs), kGreeting);
+    ASSERT_EQ(alice.Next(kTimeoutMs), Expect::Greeting());
     alice.Send(CComData(COM_SIGNIN, "Alice", 2, {}));
     ASSERT_TRUE(
         server.WaitForLine(QStringLiteral("[server] Alice: Connected to server. (Sign in)")));
     auto pSilent = std::make_unique<CTestClient>(nPort, 0, row.m_bIPv6);
-    ASSERT_EQ(pSilent->Next(kTimeoutMs), kGreeting);
+    ASSERT_EQ(pSilent->Next(kTimeoutMs), Expect::Greeting());
     CTestClient refused(nPort, 0, row.m_bIPv6);
     EXPECT_EQ(refused.Next(kTimeoutMs)->m_nType, COM_CLOSED);
     ASSERT_TRUE(server.WaitForLine(
@@ -112,7 +104,7 @@ TEST_P(CListenFamilyTest, EveryConnectionLineNamesItsPeer)
     ASSERT_TRUE(server.WaitForLine(
         QStringLiteral("[server] Server: Connection closed before signing in.")));
     CTestClient bob(nPort, 0, row.m_bIPv6);
-    ASSERT_EQ(bob.Next(kTimeoutMs), kGreeting);
+    ASSERT_EQ(bob.Next(kTimeoutMs), Expect::Greeting());
     bob.Send(CComData(COM_SIGNIN, "Bob", 3, {}));
     ASSERT_TRUE(server.WaitForLine(QStringLiteral("[server] Bob: Connected to server. (Sign in)")));
     // A name that claims 2 GiB is a violation: Bob is dropped.
@@ -152,7 +144,7 @@ TEST_P(CListenFamilyTest, EveryConnectionLineNamesItsPeer)
     // One accepted line per connection that got a greeting or a refusal, each with its peer.
     QStringList accepted;
     for (const CServerProcess::SEntry& entry : entries) {
-        if (entry.m_strLine == QStringLiteral("[server] Server: Connection accepted."))
+        if (entry.m_strLine == ServerLog::Accepted())
             accepted << entry.m_strPeer;
     }
     EXPECT_EQ(accepted.join(u' ').toStdString(),
@@ -201,12 +193,12 @@ TEST_P(CListenWhereTest, ServesTheChosenAddresses)
     CServerProcess server("[Settings]\n" + row.m_strSettings);
     ASSERT_TRUE(
         server.Start(QStringList{"--headless", "--port", QString::number(nPort)} + row.m_args));
-    ASSERT_TRUE(server.WaitForLine(Started(nPort))) << server.Stderr().toStdString();
+    ASSERT_TRUE(server.WaitForLine(ServerLog::Started(nPort))) << server.Stderr().toStdString();
     for (const bool bIPv6 : {false, true}) {
         CTestClient client(nPort, 0, bIPv6);
         const bool bServed = bIPv6 ? row.m_bIPv6Served : row.m_bIPv4Served;
         if (bServed)
-            EXPECT_EQ(client.Next(kTimeoutMs), kGreeting) << (bIPv6 ? "IPv6" : "IPv4");
+            EXPECT_EQ(client.Next(kTimeoutMs), Expect::Greeting()) << (bIPv6 ? "IPv6" : "IPv4");
         else
             EXPECT_FALSE(client.IsConnected()) << (bIPv6 ? "IPv6" : "IPv4");
     }
@@ -297,7 +289,7 @@ TEST(CJournalTest, LinesCarryTheirPriority)
     ASSERT_TRUE(PumpUntil([&] { return server.Stdout().contains("Listening on"); }, kTimeoutMs))
         << server.Stdout().toStdString() << server.Stderr().toStdString();
     CTestClient first(nPort);
-    ASSERT_EQ(first.Next(kTimeoutMs), kGreeting);
+    ASSERT_EQ(first.Next(kTimeoutMs), Expect::Greeting());
     CTestClient second(nPort);
     EXPECT_EQ(second.Next(kTimeoutMs)->m_nType, COM_CLOSED);
     ASSERT_TRUE(PumpUntil([&] { return server.Stdout().contains("refused"); }, kTimeoutMs));
@@ -317,15 +309,13 @@ TEST(CJournalTest, LinesCarryTheirPriority)
     ASSERT_EQ(server.WaitForExit(), 0);
     const QStringList lines = QString::fromUtf8(server.Stdout()).split(u'\n', Qt::SkipEmptyParts);
     const QStringList expected{
-        QStringLiteral("<6>[server] Server: Server started and online on port %1!").arg(nPort),
-        QStringLiteral("<6>[server] Server: Listening on 0.0.0.0:%1; client limit 1; settings %2")
-            .arg(nPort)
-            .arg(server.SettingsFile()),
-        QStringLiteral("<6>[server] Server: Connection accepted.\t[peer %1]").arg(strFirst),
+        "<6>" + ServerLog::Started(nPort),
+        "<6>" + ServerLog::Listening(server, QStringLiteral("0.0.0.0:%1").arg(nPort), "1"),
+        "<6>" + ServerLog::Accepted() + QStringLiteral("\t[peer %1]").arg(strFirst),
         QStringLiteral("<4>[server] Server: Client connection refused. Max clients "
                        "reached.\t[peer %1]")
             .arg(strSecond),
-        QStringLiteral("<6>[server] Server: Server shutdown and offline!"),
+        "<6>" + ServerLog::Stopped(),
         QStringLiteral("<6>[server] Server: : Connection closed by server.\t[peer %1]")
             .arg(strFirst)};
     EXPECT_EQ(lines.join(u'\n').toStdString(), expected.join(u'\n').toStdString());

@@ -5,6 +5,7 @@
 #include "service/CComData.h"
 #include "tests/headless/CServerProcess.h"
 #include "tests/support/CTestClient.h"
+#include "tests/support/ServerMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,9 +26,6 @@
 namespace {
 
 constexpr int kTimeoutMs = CServerProcess::kTimeoutMs;
-
-const CComData kGreeting(COM_SIGNIN, "Server", -1, "Connected to server. Please Sign in now ...");
-const CComData kClosedByServer(COM_CLOSED, "Server", -1, "Connection closed by server.");
 
 // The window holds its run lock once it has got past the instance check.
 bool HoldsRunLock(const CServerProcess& server)
@@ -144,9 +142,7 @@ TEST(CProgramTest, UnreachableDisplayRunsHeadless)
     server.SetEnv(QStringLiteral("WAYLAND_DISPLAY"), QString());
     server.SetEnv(QStringLiteral("DISPLAY"), strDisplay);
     ASSERT_TRUE(server.Start({"--port", QString::number(nPort)}));
-    ASSERT_TRUE(server.WaitForLine(
-        QStringLiteral("[server] Server: Server started and online on port %1!").arg(nPort)))
-        << server.Stderr().toStdString();
+    ASSERT_TRUE(server.WaitForLine(ServerLog::Started(nPort))) << server.Stderr().toStdString();
     EXPECT_TRUE(server.Stderr().contains("\":97\"; running without a window"))
         << server.Stderr().toStdString();
     server.Signal(SIGTERM);
@@ -163,14 +159,12 @@ TEST(CProgramTest, HangUpUnderLoadLosesNoClosingMessage)
     CServerProcess server;
     ASSERT_TRUE(
         server.Start({"--headless", "--port", QString::number(nPort), "--max-clients", "none"}));
-    ASSERT_TRUE(server.WaitForLine(
-        QStringLiteral("[server] Server: Server started and online on port %1!").arg(nPort)))
-        << server.Stderr().toStdString();
+    ASSERT_TRUE(server.WaitForLine(ServerLog::Started(nPort))) << server.Stderr().toStdString();
 
     std::vector<std::unique_ptr<CTestClient>> clients;
     for (int i = 0; i < kClients; ++i) {
         clients.push_back(std::make_unique<CTestClient>(nPort));
-        ASSERT_EQ(clients.back()->Next(kTimeoutMs), kGreeting) << i;
+        ASSERT_EQ(clients.back()->Next(kTimeoutMs), Expect::Greeting()) << i;
         const QByteArray strName = "user" + QByteArray::number(i);
         clients.back()->Send(CComData(COM_SIGNIN, strName, 1, {}));
     }
@@ -187,7 +181,7 @@ TEST(CProgramTest, HangUpUnderLoadLosesNoClosingMessage)
         // Everything before the closing message is chat, lists and notices; then the stream ends.
         bool bClosed = false;
         while (std::optional<CComData> msg = clients[i]->Next(kTimeoutMs)) {
-            if (*msg == kClosedByServer) {
+            if (*msg == Expect::ClosedByServer()) {
                 bClosed = true;
                 break;
             }
@@ -196,8 +190,7 @@ TEST(CProgramTest, HangUpUnderLoadLosesNoClosingMessage)
         EXPECT_TRUE(clients[i]->WaitClosed(kTimeoutMs)) << "client " << i;
     }
     ASSERT_EQ(server.WaitForExit(), 0);
-    EXPECT_TRUE(
-        server.Lines().contains(QStringLiteral("[server] Server: Server shutdown and offline!")));
+    EXPECT_TRUE(server.Lines().contains(ServerLog::Stopped()));
 }
 
 // Under systemd the server says READY=1 once it listens and STOPPING=1 when it stops; a port
@@ -214,7 +207,7 @@ TEST(CProgramTest, TellsSystemdWhenReadyAndStopping)
     ASSERT_TRUE(notify.WaitFor(QStringLiteral("READY=1"))) << server.Stderr().toStdString();
     // Ready means listening: a client is greeted at once.
     CTestClient client(nPort);
-    EXPECT_EQ(client.Next(kTimeoutMs), kGreeting);
+    EXPECT_EQ(client.Next(kTimeoutMs), Expect::Greeting());
     EXPECT_FALSE(notify.Received().join(u'\n').contains(QStringLiteral("STOPPING=1")));
     server.Signal(SIGTERM);
     EXPECT_TRUE(notify.WaitFor(QStringLiteral("STOPPING=1")));

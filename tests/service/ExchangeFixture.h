@@ -6,6 +6,7 @@
 #include "service/CServerSocket.h"
 #include "service/IServiceRoutes.h"
 #include "tests/support/CTestClient.h"
+#include "tests/support/ServerMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -65,20 +66,6 @@ public:
     std::vector<SLogLine> m_vecLines;
     std::vector<std::vector<QByteArray>> m_vecRefreshes;
 };
-
-// The messages the server composes, with the English texts a client sees.
-namespace Expect {
-CComData FromServer(qint32 nType, qint32 nIcon, const QByteArray& strText);
-CComData Greeting();
-CComData Welcome(const QByteArray& strName);
-CComData Joined(const QByteArray& strName, int nIcon);
-CComData Left(const QByteArray& strName);
-CComData Kicked(const QByteArray& strName);
-CComData UserEntry(const QByteArray& strName, int nIcon);
-CComData UserLeft(const QByteArray& strName);
-CComData ClosedByServer();
-CComData NameTaken();
-} // namespace Expect
 
 // A message as a client composes it (trailing fields empty).
 CComData ClientMessage(qint32 nType, const QByteArray& strName, int nIcon,
