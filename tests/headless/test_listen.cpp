@@ -286,13 +286,13 @@ TEST(CJournalTest, LinesCarryTheirPriority)
     ASSERT_TRUE(server.Start(
         shell + QStringList{"--headless", "--port", QString::number(nPort), "--max-clients", "1"},
         QStringLiteral("/bin/sh")));
-    ASSERT_TRUE(PumpUntil([&] { return server.Stdout().contains("Listening on"); }, kTimeoutMs))
+    ASSERT_TRUE(server.WaitForOutput("Listening on"))
         << server.Stdout().toStdString() << server.Stderr().toStdString();
     CTestClient first(nPort);
     ASSERT_EQ(first.Next(kTimeoutMs), Expect::Greeting());
     CTestClient second(nPort);
     EXPECT_EQ(second.Next(kTimeoutMs)->m_nType, COM_CLOSED);
-    ASSERT_TRUE(PumpUntil([&] { return server.Stdout().contains("refused"); }, kTimeoutMs));
+    ASSERT_TRUE(server.WaitForOutput("refused"));
     const QString strFirst = QStringLiteral("127.0.0.1:%1").arg(first.LocalPort());
     const QString strSecond = QStringLiteral("127.0.0.1:%1").arg(second.LocalPort());
 
