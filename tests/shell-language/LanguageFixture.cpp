@@ -141,18 +141,16 @@ QStringList WindowTexts(CMainFrame& frame)
         lst << QStringLiteral("menu: ") + pAction->text() + QStringLiteral(": ") +
                    (pAction->menu() ? MenuItems(pAction->menu()) : QStringLiteral("(none)"));
     }
-    lst << QStringLiteral("tabs: ") +
-               TabTitles(frame.findChild<QTabWidget*>(QStringLiteral("MainTabs")));
-    lst << QStringLiteral("server tabs: ") +
-               TabTitles(frame.findChild<QTabWidget*>(QStringLiteral("ServerTabs")));
-    lst << QStringLiteral("clients log: ") + Join(ColumnTitles(*frame.findChild<CClientsComView*>(
-                                                 QStringLiteral("ClientsComView"))));
-    lst << QStringLiteral("server log: ") + Join(ColumnTitles(*frame.findChild<CServerComView*>(
-                                                QStringLiteral("ServerComView"))));
+    lst << QStringLiteral("tabs: ") + TabTitles(CFrameFixture::Tabs(frame));
+    lst << QStringLiteral("server tabs: ") + TabTitles(CFrameFixture::ServerTabs(frame));
+    lst << QStringLiteral("clients log: ") +
+               Join(ColumnTitles(*CFrameFixture::ClientsLogView(frame)));
+    lst << QStringLiteral("server log: ") +
+               Join(ColumnTitles(*CFrameFixture::ServerLogView(frame)));
     const auto* pTray = frame.findChild<QSystemTrayIcon*>();
     lst << QStringLiteral("tray tip: ") + (pTray ? pTray->toolTip() : QStringLiteral("(none)"));
     lst << QStringLiteral("tray menu: ") + MenuItems(frame.Tray().TrayMenu());
-    const CStatusPanes& panes = *frame.findChild<CStatusPanes*>(QStringLiteral("StatusPanes"));
+    const CStatusPanes& panes = *CFrameFixture::Panes(frame);
     lst << QStringLiteral("panes: ") + Join({panes.StatePane()->text(), panes.ClientsPane()->text(),
                                              panes.ComPane()->text()});
     return lst;

@@ -182,16 +182,12 @@ TEST_F(Language, RowsKeepTheLanguageTheyWereLoggedIn)
          [](CMainFrame& frame, std::time_t t, const QByteArray& s) {
              frame.ShowServerEvent(t, "Server", -1, s);
          },
-         [](CMainFrame& frame) -> CLogView& {
-             return *frame.findChild<CServerComView*>(QStringLiteral("ServerComView"));
-         }},
+         [](CMainFrame& frame) -> CLogView& { return *ServerLogView(frame); }},
         {"clients",
          [](CMainFrame& frame, std::time_t t, const QByteArray& s) {
              frame.ShowClientEvent(t, "ann", 3, s);
          },
-         [](CMainFrame& frame) -> CLogView& {
-             return *frame.findChild<CClientsComView*>(QStringLiteral("ClientsComView"));
-         }},
+         [](CMainFrame& frame) -> CLogView& { return *ClientsLogView(frame); }},
     };
     // The same second in both languages, so a cached English time cannot pass for French.
     const std::time_t tTime = 1700000000;
@@ -536,9 +532,8 @@ TEST_F(Language, ColumnsAndPanesShowTheirWholeTextInEitherLanguage)
         Panes()->UpdateClock();
         QApplication::processEvents();
 
-        const CReportView* arrViews[] = {
-            ServerLogView(), ClientsLogView(), ClientInfosView(),
-            Frame().findChild<CClientMessagesView*>(QStringLiteral("ClientMessagesView"))};
+        const CReportView* arrViews[] = {ServerLogView(), ClientsLogView(), ClientInfosView(),
+                                         ClientMessagesView()};
         for (const CReportView* pView : arrViews) {
             const QHeaderView* pHeader = pView->horizontalHeader();
             const QStringList lstTitles = pView->ColumnTitles();
@@ -558,10 +553,8 @@ TEST_F(Language, ColumnsAndPanesShowTheirWholeTextInEitherLanguage)
                           details.iconSize().width());
         }
         const QString strTime = QString::fromLatin1(TimeFormat::LogTime(tNow));
-        for (const CReportView* pView :
-             {static_cast<const CReportView*>(ServerLogView()),
-              static_cast<const CReportView*>(
-                  Frame().findChild<CClientMessagesView*>(QStringLiteral("ClientMessagesView")))})
+        for (const CReportView* pView : {static_cast<const CReportView*>(ServerLogView()),
+                                         static_cast<const CReportView*>(ClientMessagesView())})
             EXPECT_GE(pView->horizontalHeader()->sectionSize(0),
                       pView->fontMetrics().horizontalAdvance(strTime) + pView->iconSize().width());
 

@@ -92,7 +92,7 @@ TEST_F(MainFrame, SaveAsAndPrintNeedRowsInTheShownLog)
         EXPECT_EQ(Command(ID_FILE_PRINT)->isEnabled(), bEnabled);
     };
     QTabWidget& mainTabs = *Tabs();
-    QTabWidget& serverTabs = *Frame().findChild<QTabWidget*>(QStringLiteral("ServerTabs"));
+    QTabWidget& serverTabs = *ServerTabs();
     ASSERT_EQ(serverTabs.currentWidget(), ClientsLogView());
     {
         SCOPED_TRACE("both logs empty");
@@ -317,8 +317,7 @@ TEST_F(MainFrame, PaneKeysAndSplitFollowTheActiveViewOfTheClientsTab)
     QApplication::processEvents();
     QAbstractItemView* pUsers = ClientsListView();
     QAbstractItemView* pDetails = ClientInfosView();
-    QAbstractItemView* pHistory =
-        Frame().findChild<QAbstractItemView*>(QStringLiteral("ClientMessagesView"));
+    QAbstractItemView* pHistory = ClientMessagesView();
     auto* pOuter = qobject_cast<QSplitter*>(Tabs()->widget(1));
     auto* pInner = qobject_cast<QSplitter*>(pDetails->parentWidget());
     ASSERT_NE(pOuter, nullptr);

@@ -5,6 +5,7 @@
 #include "shell/CStatusPanes.h"
 #include "tests/support/Pump.h"
 #include "views/CClientInfosView.h"
+#include "views/CClientMessagesView.h"
 #include "views/CClientsComView.h"
 #include "views/CClientsListView.h"
 #include "views/CServerComView.h"
@@ -76,24 +77,34 @@ CClientInfosView* CFrameFixture::ClientInfosView()
     return m_pFrame->findChild<CClientInfosView*>(QStringLiteral("ClientInfosView"));
 }
 
-QTabWidget* CFrameFixture::Tabs()
+QTabWidget* CFrameFixture::Tabs(CMainFrame& frame)
 {
-    return m_pFrame->findChild<QTabWidget*>(QStringLiteral("MainTabs"));
+    return frame.findChild<QTabWidget*>(QStringLiteral("MainTabs"));
 }
 
-CServerComView* CFrameFixture::ServerLogView()
+QTabWidget* CFrameFixture::ServerTabs(CMainFrame& frame)
 {
-    return m_pFrame->findChild<CServerComView*>(QStringLiteral("ServerComView"));
+    return frame.findChild<QTabWidget*>(QStringLiteral("ServerTabs"));
 }
 
-CClientsComView* CFrameFixture::ClientsLogView()
+CServerComView* CFrameFixture::ServerLogView(CMainFrame& frame)
 {
-    return m_pFrame->findChild<CClientsComView*>(QStringLiteral("ClientsComView"));
+    return frame.findChild<CServerComView*>(QStringLiteral("ServerComView"));
 }
 
-CStatusPanes* CFrameFixture::Panes()
+CClientsComView* CFrameFixture::ClientsLogView(CMainFrame& frame)
 {
-    return m_pFrame->findChild<CStatusPanes*>(QStringLiteral("StatusPanes"));
+    return frame.findChild<CClientsComView*>(QStringLiteral("ClientsComView"));
+}
+
+CClientMessagesView* CFrameFixture::ClientMessagesView(CMainFrame& frame)
+{
+    return frame.findChild<CClientMessagesView*>(QStringLiteral("ClientMessagesView"));
+}
+
+CStatusPanes* CFrameFixture::Panes(CMainFrame& frame)
+{
+    return frame.findChild<CStatusPanes*>(QStringLiteral("StatusPanes"));
 }
 
 CParametersBar* CFrameFixture::Parameters()

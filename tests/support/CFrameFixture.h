@@ -12,6 +12,7 @@
 #include <vector>
 
 class CClientInfosView;
+class CClientMessagesView;
 class CCommandSet;
 class CClientsListView;
 class CClientsComView;
@@ -26,6 +27,15 @@ class QAction;
 // reports through m_fnShowError are kept in m_vecErrors instead of a message box.
 class CFrameFixture : public ::testing::Test
 {
+public:
+    // The parts of a window, found by object name as the window names them.
+    static QTabWidget* Tabs(CMainFrame& frame);
+    static QTabWidget* ServerTabs(CMainFrame& frame);
+    static CServerComView* ServerLogView(CMainFrame& frame);
+    static CClientsComView* ClientsLogView(CMainFrame& frame);
+    static CClientMessagesView* ClientMessagesView(CMainFrame& frame);
+    static CStatusPanes* Panes(CMainFrame& frame);
+
 protected:
     void TearDown() override;
 
@@ -48,11 +58,13 @@ protected:
     // The views of the Client's tab, found by object name as the window names them.
     CClientsListView* ClientsListView();
     CClientInfosView* ClientInfosView();
-    // The other parts of the window, found the same way.
-    QTabWidget* Tabs();
-    CServerComView* ServerLogView();
-    CClientsComView* ClientsLogView();
-    CStatusPanes* Panes();
+    CClientMessagesView* ClientMessagesView() { return ClientMessagesView(Frame()); }
+    // The other parts of the fixture's window, found the same way.
+    QTabWidget* Tabs() { return Tabs(Frame()); }
+    QTabWidget* ServerTabs() { return ServerTabs(Frame()); }
+    CServerComView* ServerLogView() { return ServerLogView(Frame()); }
+    CClientsComView* ClientsLogView() { return ClientsLogView(Frame()); }
+    CStatusPanes* Panes() { return Panes(Frame()); }
     CParametersBar* Parameters();
     // Lets the frame's periodic refresh of command and pane states (every 200 ms) run.
     void RefreshStates();
