@@ -15,8 +15,6 @@ public:
     // fnResolve stands in for the resolver (tests); unset, the host's own name is looked up.
     explicit CLocalHostInfo(const Resolver& fnResolve = {});
 
-    int GetAddressCount() const { return static_cast<int>(m_lstAddresses.size()); }
-    QString GetAddress(int nIndex) const { return m_lstAddresses.value(nIndex); }
     const QStringList& Addresses() const { return m_lstAddresses; }
 
     // The text of the local IP list: the heading, a line of dashes, then "n- address" lines.

@@ -7,7 +7,6 @@
 #include "platform/gui/CUpDownField.h"
 
 #include <QCheckBox>
-#include <QLineEdit>
 
 namespace {
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/gui/CUpDownField.h"
-
 #include <QToolBar>
 
 class CSettingsStore;
+class CUpDownField;
 class QCheckBox;
 
 // The dockable bar where the operator sets the TCP port and the client limit before starting

@@ -79,11 +79,6 @@ void CSplashWnd::mousePressEvent(QMouseEvent*)
     close();
 }
 
-void CSplashWnd::keyPressEvent(QKeyEvent*)
-{
-    close();
-}
-
 bool CSplashWnd::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (g_pSplash != this || !pWatched->isWidgetType())

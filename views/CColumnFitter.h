@@ -27,9 +27,6 @@ public:
     CColumnFitter(QTableView& view, const QList<int>& lstColumns,
                   const QList<int>& lstProgramWidths, SampleText fnSample);
 
-    // Fits the headings and samples again, after a language switch for instance.
-    void Fit();
-    bool IsOperatorWidth(int nColumn) const { return m_setOperator.contains(nColumn); }
     // The width a column needs for its heading and sample in the current font.
     int NeededWidth(int nColumn) const;
 
@@ -37,6 +34,8 @@ protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
+    // Fits the headings and samples again.
+    void Fit();
     void Widen(int nColumn, int nWidth);
     void FitRowsOnce();
 

@@ -15,8 +15,6 @@ public:
     explicit CUpDownField(QWidget* pParent = nullptr);
 
     void SetStepRange(int nMinimum, int nMaximum);
-    int StepMinimum() const { return m_nStepMin; }
-    int StepMaximum() const { return m_nStepMax; }
     // True when the field holds a whole number within the step range.
     bool HasValueInRange() const;
 

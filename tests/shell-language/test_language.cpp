@@ -8,6 +8,7 @@
 #include "platform/ResourceIds.h"
 #include "platform/TimeFormat.h"
 #include "platform/gui/CCommandSet.h"
+#include "platform/gui/CUpDownField.h"
 #include "shell/COptionsDlg.h"
 #include "shell/CParametersBar.h"
 #include "shell/CServerControl.h"

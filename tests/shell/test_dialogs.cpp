@@ -76,8 +76,8 @@ TEST(LocalIpList, HeadingDashesThenNumberedAddresses)
                                          {QStringLiteral("192.0.2.7"), QStringLiteral("10.1.2.3")}),
               QStringLiteral("IP Local\n------------------------\n1- 192.0.2.7\n2- 10.1.2.3\n"));
     const CLocalHostInfo host;
-    for (int i = 0; i < host.GetAddressCount(); ++i)
-        EXPECT_FALSE(host.GetAddress(i).isEmpty());
+    for (const QString& strAddress : host.Addresses())
+        EXPECT_FALSE(strAddress.isEmpty());
 }
 
 TEST(LocalIpList, ResolvesOnceHoweverOftenTheListIsRead)
@@ -87,11 +87,8 @@ TEST(LocalIpList, ResolvesOnceHoweverOftenTheListIsRead)
         ++nLookups;
         return QStringList{QStringLiteral("192.0.2.7"), QStringLiteral("10.1.2.3")};
     });
-    QStringList lstRead;
-    for (int i = 0; i < host.GetAddressCount(); ++i)
-        lstRead << host.GetAddress(i);
+    const QStringList lstRead = host.Addresses();
     EXPECT_EQ(lstRead, host.Addresses());
     EXPECT_EQ(lstRead, (QStringList{QStringLiteral("192.0.2.7"), QStringLiteral("10.1.2.3")}));
-    EXPECT_EQ(host.GetAddress(2), QString());
     EXPECT_EQ(nLookups, 1);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/ResourceIds.h"
 #include "platform/gui/CCommandSet.h"
+#include "platform/gui/CUpDownField.h"
 #include "shell/CParametersBar.h"
 
 #include <QAction>
