@@ -6,12 +6,10 @@
 #include "platform/TextFormat.h"
 #include "views/CNameOnlyIconProvider.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace {
 
@@ -45,7 +43,7 @@ CListExport::EResult CListExport::SaveAs(const IListSource& source, const FileLa
 
     SSaveRequest request;
     request.m_strInitialPath =
-        m_strRememberedPath.isEmpty() ? DocumentsFolder() : m_strRememberedPath;
+        m_strRememberedPath.isEmpty() ? ListOutput::DocumentsFolder() : m_strRememberedPath;
     request.m_lstFilters = DialogFilters(LoadString(IDS_TEXT_FILTER));
     request.m_strDefaultSuffix = DefaultSuffix(LoadString(IDS_DEFAULT_EXTENSION));
     const QString strPath =
@@ -170,12 +168,6 @@ CListExport::EResult CListExport::WriteFile(const QString& strPath, const QByteA
     const bool bWritten = file.write(bytes) == bytes.size() && file.flush();
     file.close();
     return bWritten && file.error() == QFileDevice::NoError ? EResult::Saved : EResult::WriteFailed;
-}
-
-QString CListExport::DocumentsFolder()
-{
-    const QString strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return strFolder.isEmpty() || !QDir(strFolder).exists() ? QDir::homePath() : strFolder;
 }
 
 std::unique_ptr<QFileDialog> CListExport::MakeSaveDialog(const SSaveRequest& request,

@@ -70,9 +70,6 @@ public:
     static QStringList DialogFilters(const QString& strFilterString);
     // The suffix the dialog appends to a name without one, from a text such as "*.Txt".
     static QString DefaultSuffix(const QString& strDefaultExtension);
-    // Where the first Save As and the first print to a file start: the documents folder, or
-    // the home folder where there is none.
-    static QString DocumentsFolder();
     // The save dialog as the command opens it, for the given request.
     static std::unique_ptr<QFileDialog> MakeSaveDialog(const SSaveRequest& request,
                                                        QWidget* pParent);

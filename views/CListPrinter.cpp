@@ -1,7 +1,5 @@
 #include "views/CListPrinter.h"
 
-#include "views/CListExport.h"
-
 #include "platform/CResourceModule.h"
 #include "platform/ResourceIds.h"
 #include "platform/TextFormat.h"
@@ -451,7 +449,7 @@ QString CListPrinter::DefaultPdfPath(const QString& strListTitle)
     strName.replace(s_reUnsafe, QStringLiteral("_"));
     if (strName.isEmpty())
         strName = LoadString(IDS_APP_TITLE).trimmed();
-    return QDir(CListExport::DocumentsFolder()).filePath(strName + QStringLiteral(".pdf"));
+    return QDir(ListOutput::DocumentsFolder()).filePath(strName + QStringLiteral(".pdf"));
 }
 
 QString CListPrinter::FooterText(std::time_t tTime)

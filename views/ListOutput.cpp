@@ -4,6 +4,9 @@
 #include "platform/ResourceIds.h"
 #include "platform/TextFormat.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
 namespace ListOutput {
 
 void ShowMessage(const MessageHook& fnHook, QMessageBox::Icon icon, const QString& strText,
@@ -26,6 +29,12 @@ QString Heading(const QString& strListTitle)
 QString CannotCreateMessage(const QString& strPath)
 {
     return TextFormat::Fill(LoadString(IDS_CANNOT_CREATE), {strPath});
+}
+
+QString DocumentsFolder()
+{
+    const QString strFolder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return strFolder.isEmpty() || !QDir(strFolder).exists() ? QDir::homePath() : strFolder;
 }
 
 } // namespace ListOutput

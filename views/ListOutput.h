@@ -25,4 +25,8 @@ QString Heading(const QString& strListTitle);
 // The message for a file that could not be created, naming its path.
 QString CannotCreateMessage(const QString& strPath);
 
+// Where the first Save As and the first print to a file start: the documents folder, or the
+// home folder where there is none.
+QString DocumentsFolder();
+
 } // namespace ListOutput

@@ -6,6 +6,7 @@
 #include "platform/CResourceModule.h"
 #include "views/CListExport.h"
 #include "views/CListPrinter.h"
+#include "views/ListOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -193,9 +194,9 @@ TEST_F(ListExportCommand, SavesAndOffersTheChosenPathNextTime)
 
     ASSERT_EQ(m_arrRequests.size(), 2u);
     // The first dialog starts where the first print to a file is proposed.
-    EXPECT_EQ(m_arrRequests[0].m_strInitialPath, CListExport::DocumentsFolder());
+    EXPECT_EQ(m_arrRequests[0].m_strInitialPath, ListOutput::DocumentsFolder());
     EXPECT_EQ(QFileInfo(CListPrinter::DefaultPdfPath(QStringLiteral("Users"))).absolutePath(),
-              CListExport::DocumentsFolder());
+              ListOutput::DocumentsFolder());
     EXPECT_EQ(m_arrRequests[1].m_strInitialPath, strPath);
     EXPECT_EQ(m_arrRequests[0].m_lstFilters, QStringList({"Text Files (*.txt)", "All Files (*)"}));
     EXPECT_EQ(m_arrRequests[0].m_strDefaultSuffix, "Txt");
@@ -247,7 +248,7 @@ TEST(ListExportDialog, OpensWhereItIsToldAndClosesAgain)
     };
     // A folder whose files block a reader (/proc/kmsg) must not hold the dialog up.
     const SCase arrCases[] = {
-        {"first time", CListExport::DocumentsFolder(), CListExport::DocumentsFolder()},
+        {"first time", ListOutput::DocumentsFolder(), ListOutput::DocumentsFolder()},
         {"after a failed save into /proc", QStringLiteral("/proc/velinto.txt"),
          QStringLiteral("/proc")},
     };
