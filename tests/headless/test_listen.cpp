@@ -4,9 +4,10 @@
 #include "service/CComData.h"
 #include "tests/headless/CServerProcess.h"
 #include "tests/support/CTestClient.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/ServerMessages.h"
 
-#include <QTcpServer>
+#include <QHostAddress>
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,6 @@
 namespace {
 
 constexpr int kTimeoutMs = CServerProcess::kTimeoutMs;
-
-bool CanListenOn(const QHostAddress& address)
-{
-    QTcpServer probe;
-    return probe.listen(address, 0);
-}
 
 // The peer field as the log writes it.
 QString Peer(const CTestClient& client, bool bIPv6)
@@ -71,9 +66,8 @@ class CListenFamilyTest : public ::testing::TestWithParam<SFamilyCase>
 TEST_P(CListenFamilyTest, EveryConnectionLineNamesItsPeer)
 {
     const SFamilyCase& row = GetParam();
-    const QHostAddress address(QString::fromLatin1(row.m_pszListen));
-    if (!CanListenOn(address))
-        GTEST_SKIP() << "cannot listen on " << row.m_pszListen << " here";
+    if (row.m_bIPv6 && !HasIPv6Loopback())
+        GTEST_SKIP() << "no IPv6 loopback here";
     const quint16 nPort = FreePort();
     ASSERT_NE(nPort, 0);
     CServerProcess server;
@@ -186,7 +180,7 @@ class CListenWhereTest : public ::testing::TestWithParam<SWhereCase>
 TEST_P(CListenWhereTest, ServesTheChosenAddresses)
 {
     const SWhereCase& row = GetParam();
-    if (!CanListenOn(QHostAddress::LocalHostIPv6))
+    if (!HasIPv6Loopback())
         GTEST_SKIP() << "no IPv6 loopback here";
     const quint16 nPort = FreePort();
     ASSERT_NE(nPort, 0);
@@ -324,7 +318,7 @@ TEST(CJournalTest, LinesCarryTheirPriority)
 // The registry keeps an IPv6 peer's address as it is, so the user details show it.
 TEST(CListenServiceTest, UserSnapshotsCarryTheIPv6Address)
 {
-    if (!CanListenOn(QHostAddress::LocalHostIPv6))
+    if (!HasIPv6Loopback())
         GTEST_SKIP() << "no IPv6 loopback here";
     const quint16 nPort = FreePort();
     ASSERT_NE(nPort, 0);

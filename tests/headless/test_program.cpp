@@ -5,6 +5,7 @@
 #include "service/CComData.h"
 #include "tests/headless/CServerProcess.h"
 #include "tests/support/CTestClient.h"
+#include "tests/support/ReadFile.h"
 #include "tests/support/ServerMessages.h"
 
 #include <QDir>
@@ -38,12 +39,6 @@ bool HoldsRunLock(const CServerProcess& server)
             return true;
     }
     return false;
-}
-
-QString ReadFile(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // The socket systemd gives a Type=notify service: datagrams of "KEY=value" lines.
@@ -122,7 +117,7 @@ TEST_P(CWindowSignalTest, ClosesSavesAndExitsZero)
 
     server.Signal(GetParam());
     ASSERT_EQ(server.WaitForExit(), 0) << server.Stderr().toStdString();
-    EXPECT_TRUE(ReadFile(server.SettingsFile()).contains(QStringLiteral("WindowPos=")))
+    EXPECT_TRUE(ReadFile(server.SettingsFile()).contains("WindowPos="))
         << ReadFile(server.SettingsFile()).toStdString();
 }
 

@@ -3,6 +3,7 @@
 #include "service/CComData.h"
 #include "service/CComDecoder.h"
 #include "tests/integration/ChatFixture.h"
+#include "tests/support/FreePort.h"
 
 #include <QElapsedTimer>
 #include <QTcpServer>
@@ -166,15 +167,6 @@ struct SLoopback
 constexpr SLoopback kLoopbacks[] = {{QHostAddress::LocalHost, "127.0.0.1", "127.0.0.1"},
                                     {QHostAddress::LocalHostIPv6, "::1", "[::1]"}};
 
-// Listens on the row's loopback; only the IPv6 one may be missing on a machine.
-bool ListenOn(QTcpServer& server, const SLoopback& row)
-{
-    if (server.listen(row.m_address, 0))
-        return true;
-    EXPECT_NE(row.m_address, QHostAddress::LocalHost);
-    return false;
-}
-
 } // namespace
 
 // A listener that accepts and never says a word, on IPv4 and IPv6: the client gives up after
@@ -183,9 +175,10 @@ TEST_F(ChatTest, PeerThatNeverGreetsIsNotAVelintoServer)
 {
     for (const SLoopback& c : kLoopbacks) {
         SCOPED_TRACE(c.m_pszHost);
-        QTcpServer silent;
-        if (!ListenOn(silent, c))
+        if (c.m_address == QHostAddress::LocalHostIPv6 && !HasIPv6Loopback())
             continue; // no IPv6 loopback on this machine
+        QTcpServer silent;
+        ASSERT_TRUE(silent.listen(c.m_address, 0));
         m_nPort = silent.serverPort();
         QElapsedTimer clock;
         clock.start();
@@ -237,9 +230,10 @@ TEST_F(ChatTest, ConnectionDroppedWithoutClosingMessageIsReportedLost)
 {
     for (const SLoopback& c : kLoopbacks) {
         SCOPED_TRACE(c.m_pszHost);
-        QTcpServer peer;
-        if (!ListenOn(peer, c))
+        if (c.m_address == QHostAddress::LocalHostIPv6 && !HasIPv6Loopback())
             continue; // no IPv6 loopback on this machine
+        QTcpServer peer;
+        ASSERT_TRUE(peer.listen(c.m_address, 0));
         m_nPort = peer.serverPort();
         QTcpSocket* pSocket = nullptr;
         CComDecoder decoder;

@@ -2,11 +2,11 @@
 // in the one id header gives.
 #include "platform/CResourceModule.h"
 #include "platform/ResourceIds.h"
+#include "tests/support/ReadFile.h"
 
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,12 +15,6 @@
 #include <map>
 
 namespace {
-
-QByteArray ReadFile(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The command ids that a menu, toolbar or accelerator table of the module refers to.
 void CollectCommands(const QJsonValue& value, QSet<int>& setCommands)

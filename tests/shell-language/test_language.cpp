@@ -15,6 +15,7 @@
 #include "shell/CStatusPanes.h"
 #include "tests/support/CTestClient.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/ReadFile.h"
 #include "views/CClientInfosView.h"
 #include "views/CClientMessagesView.h"
 #include "views/CClientsComView.h"
@@ -51,12 +52,6 @@ QByteArray LocalTime(std::time_t tTime, const char* pszPattern)
     char szBuffer[64] = {};
     const std::size_t n = std::strftime(szBuffer, sizeof szBuffer, pszPattern, &local);
     return QByteArray(szBuffer, static_cast<qsizetype>(n));
-}
-
-QByteArray ReadFile(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Writes over the file itself (same inode), as an in-place update or a failing disk does.

@@ -233,7 +233,7 @@ TEST_F(ServerControl, StartUsesTheLimitOfTheBar)
 // IPv6 address for the user details; closing the window leaves the setting as it was.
 TEST_F(ServerControl, StartListensOnTheSavedAddresses)
 {
-    if (!QTcpServer().listen(QHostAddress::LocalHostIPv6, 0))
+    if (!HasIPv6Loopback())
         GTEST_SKIP() << "no IPv6 loopback here";
     Settings().WriteList(Setting::ListenAddress, {QStringLiteral("::1")});
     StartOn(FreePort());

@@ -26,3 +26,9 @@ bool IsPortFree(quint16 nPort)
     QTcpServer probe;
     return probe.listen(QHostAddress::AnyIPv4, nPort);
 }
+
+bool HasIPv6Loopback()
+{
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHostIPv6, 0);
+}

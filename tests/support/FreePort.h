@@ -6,3 +6,5 @@
 // interface, right now; 0 (and a test failure) when none was found.
 quint16 FreePort();
 bool IsPortFree(quint16 nPort);
+// Whether ::1 can be listened on here; some machines and containers have no IPv6 loopback.
+bool HasIPv6Loopback();
