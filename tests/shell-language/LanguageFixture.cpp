@@ -162,14 +162,13 @@ QStringList EnglishWindowTexts()
                        QStringLiteral("banner: Velinto (Server)")};
     for (const QString& strMenu : DescribeByCaption(EnglishMainMenu()))
         lst << QStringLiteral("menu: ") + strMenu;
-    const QString strTray = DescribeByCaption(EnglishTrayMenu()).value(0);
     lst << QStringList{
         QStringLiteral("tabs: Server | Client's"),
         QStringLiteral("server tabs: Client's communication | Server communication"),
         QStringLiteral("clients log: Time | From | Message"),
         QStringLiteral("server log: Time | From | Message"),
         QStringLiteral("tray tip: Velinto (Server)"),
-        QStringLiteral("tray menu: ") + strTray.mid(strTray.indexOf(u':') + 2),
+        QStringLiteral("tray menu: ") + ItemsByCaption(EnglishTrayMenu()).value(0),
         QStringLiteral("panes: Offline | 0 Client's | 0 Com"),
     };
     return lst;

@@ -42,33 +42,54 @@ const GoldenMenu& EnglishTrayMenu()
 
 namespace {
 
-// "caption: item<sep>item...", a separator shown as "-" and each item as fnItem gives it.
+// A pop-up's items joined with strSeparator, a separator shown as "-" and each item as fnItem
+// gives it.
 template <typename FnItem>
-QStringList Describe(const GoldenMenu& menu, FnItem fnItem, const QString& strSeparator)
+QString JoinItems(const SGoldenPopup& popup, FnItem fnItem, const QString& strSeparator)
 {
-    QStringList lstPopups;
-    for (const SGoldenPopup& popup : menu) {
-        QStringList lstItems;
-        for (const SGoldenItem& item : popup.m_vecItems)
-            lstItems << (item.m_nCommand == 0 ? QStringLiteral("-") : fnItem(item));
-        lstPopups << QString::fromUtf8(popup.m_pszCaption) + QStringLiteral(": ") +
-                         lstItems.join(strSeparator);
-    }
-    return lstPopups;
+    QStringList lstItems;
+    for (const SGoldenItem& item : popup.m_vecItems)
+        lstItems << (item.m_nCommand == 0 ? QStringLiteral("-") : fnItem(item));
+    return lstItems.join(strSeparator);
+}
+
+QString CommandOf(const SGoldenItem& item)
+{
+    return QString::number(item.m_nCommand);
+}
+
+QString CaptionOf(const SGoldenItem& item)
+{
+    return QString::fromUtf8(item.m_pszCaption);
+}
+
+QString ItemsAfterCaption(const SGoldenPopup& popup, const QString& strItems)
+{
+    return QString::fromUtf8(popup.m_pszCaption) + QStringLiteral(": ") + strItems;
 }
 
 } // namespace
 
 QStringList DescribeByCommand(const GoldenMenu& menu)
 {
-    return Describe(
-        menu, [](const SGoldenItem& item) { return QString::number(item.m_nCommand); },
-        QStringLiteral(" "));
+    QStringList lstPopups;
+    for (const SGoldenPopup& popup : menu)
+        lstPopups << ItemsAfterCaption(popup, JoinItems(popup, CommandOf, QStringLiteral(" ")));
+    return lstPopups;
 }
 
 QStringList DescribeByCaption(const GoldenMenu& menu)
 {
-    return Describe(
-        menu, [](const SGoldenItem& item) { return QString::fromUtf8(item.m_pszCaption); },
-        QStringLiteral(" | "));
+    QStringList lstPopups;
+    for (const SGoldenPopup& popup : menu)
+        lstPopups << ItemsAfterCaption(popup, JoinItems(popup, CaptionOf, QStringLiteral(" | ")));
+    return lstPopups;
+}
+
+QStringList ItemsByCaption(const GoldenMenu& menu)
+{
+    QStringList lstPopups;
+    for (const SGoldenPopup& popup : menu)
+        lstPopups << JoinItems(popup, CaptionOf, QStringLiteral(" | "));
+    return lstPopups;
 }

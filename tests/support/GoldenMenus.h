@@ -30,3 +30,5 @@ const GoldenMenu& EnglishTrayMenu();
 QStringList DescribeByCommand(const GoldenMenu& menu);
 // "Caption: Save &As... | - | ..." per pop-up.
 QStringList DescribeByCaption(const GoldenMenu& menu);
+// The same without the caption: "Save &As... | - | ..." per pop-up.
+QStringList ItemsByCaption(const GoldenMenu& menu);
