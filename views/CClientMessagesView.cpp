@@ -7,7 +7,8 @@ CClientMessagesView::CClientMessagesView(CSettingsStore& settings, const IconPro
     : CReportView(IDS_CLIENTS_TAB, IDS_EMPTY_LIST, pParent),
       m_pModel(new CClientMessagesModel(this))
 {
-    SetUpReport(m_pModel, fnIcons, kBuiltInWidths, {.m_bScrollPerPixel = true});
+    SetUpReport(m_pModel, fnIcons, kBuiltInWidths,
+                {.m_bScrollPerPixel = true, .m_nTimeColumn = CClientMessagesModel::ColumnTime});
     KeepColumnWidths(settings, QString::fromLatin1(kSection));
 }
 
@@ -21,9 +22,4 @@ void CClientMessagesView::DeleteAllItems()
 {
     m_pModel->DeleteAllItems();
     viewport()->update();
-}
-
-QString CClientMessagesView::ColumnSample(int nColumn) const
-{
-    return nColumn == CClientMessagesModel::ColumnTime ? TimeSample() : QString();
 }

@@ -26,9 +26,6 @@ public:
     CClientMessagesModel& Model() { return *m_pModel; }
     const CClientMessagesModel& Model() const { return *m_pModel; }
 
-protected:
-    QString ColumnSample(int nColumn) const override;
-
 private:
     CClientMessagesModel* m_pModel; // owned as a child
 };

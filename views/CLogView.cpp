@@ -8,7 +8,8 @@ CLogView::CLogView(CSettingsStore& settings, QString strSection, SLogImages imag
     : CReportView(nTitleId, IDS_EMPTY_LIST, pParent),
       m_pModel(new CLogModel(std::move(images), this))
 {
-    SetUpReport(m_pModel, fnIcons, kBuiltInWidths, {.m_bScrollPerPixel = true});
+    SetUpReport(m_pModel, fnIcons, kBuiltInWidths,
+                {.m_bScrollPerPixel = true, .m_nTimeColumn = CLogModel::ColumnTime});
     KeepColumnWidths(settings, std::move(strSection));
     m_pModel->SetMaxRows(settings.GetInt(Setting::MaxLogRows));
 }
@@ -33,9 +34,4 @@ QList<QStringList> CLogView::RowTexts() const
 {
     m_pModel->Flush(); // queued lines count as rows
     return CReportView::RowTexts();
-}
-
-QString CLogView::ColumnSample(int nColumn) const
-{
-    return nColumn == CLogModel::ColumnTime ? TimeSample() : QString();
 }

@@ -29,9 +29,6 @@ public:
     CLogModel& Model() { return *m_pModel; }
     const CLogModel& Model() const { return *m_pModel; }
 
-protected:
-    QString ColumnSample(int nColumn) const override;
-
 private:
     CLogModel* m_pModel; // owned as a child
 };

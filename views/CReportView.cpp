@@ -35,6 +35,21 @@ public:
     }
 };
 
+// A time stamp in the current language's pattern, for the time column.
+QString TimeSample()
+{
+    // Two-digit day, month and hour: no shorter than any other time in the same pattern.
+    std::tm parts{};
+    parts.tm_year = 2026 - 1900;
+    parts.tm_mon = 11;
+    parts.tm_mday = 28;
+    parts.tm_hour = 22;
+    parts.tm_min = 58;
+    parts.tm_sec = 58;
+    parts.tm_isdst = -1;
+    return TimeFormat::Format(std::mktime(&parts), LoadString(IDS_TIME_FORMAT));
+}
+
 } // namespace
 
 CReportView::CReportView(int nListTitleId, int nEmptyNoticeId, QWidget* pParent)
@@ -52,6 +67,7 @@ void CReportView::SetUpReport(CReportModel* pModel, const IconProvider& fnIcons,
                               std::span<const int> arrWidths, const SReportStyle& style)
 {
     m_pReportModel = pModel;
+    m_nTimeColumn = style.m_nTimeColumn;
     pModel->SetIconProvider(fnIcons);
     setModel(pModel);
 
@@ -106,23 +122,9 @@ void CReportView::FitColumns(const QList<int>& lstColumns)
                                   [this](int nColumn) { return ColumnSample(nColumn); });
 }
 
-QString CReportView::ColumnSample(int /*nColumn*/) const
+QString CReportView::ColumnSample(int nColumn) const
 {
-    return {};
-}
-
-QString CReportView::TimeSample()
-{
-    // Two-digit day, month and hour: no shorter than any other time in the same pattern.
-    std::tm parts{};
-    parts.tm_year = 2026 - 1900;
-    parts.tm_mon = 11;
-    parts.tm_mday = 28;
-    parts.tm_hour = 22;
-    parts.tm_min = 58;
-    parts.tm_sec = 58;
-    parts.tm_isdst = -1;
-    return TimeFormat::Format(std::mktime(&parts), LoadString(IDS_TIME_FORMAT));
+    return nColumn >= 0 && nColumn == m_nTimeColumn ? TimeSample() : QString();
 }
 
 void CReportView::ReloadTitles()

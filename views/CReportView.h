@@ -40,6 +40,7 @@ protected:
         bool m_bScrollPerPixel = false;  // scrolls across by pixels rather than by columns
         bool m_bAlignHeaderLeft = true;  // headings without an alignment of their own
         bool m_bClickableHeader = false; // a click on a heading is reported
+        int m_nTimeColumn = -1;          // the column of time stamps, if any (see ColumnSample)
     };
 
     // The list's title and its empty-list notice are string-table ids.
@@ -56,10 +57,9 @@ protected:
     void KeepColumnWidths(CSettingsStore& settings, QString strSection);
     // Keeps these columns, whose widths are not stored, fitted to what they show.
     void FitColumns(const QList<int>& lstColumns);
-    // The widest text a column shows besides its rows, empty for none (see CColumnFitter).
+    // The widest text a column shows besides its rows, empty for none (see CColumnFitter):
+    // unless replaced, a time stamp in the current language's pattern for the time column.
     virtual QString ColumnSample(int nColumn) const;
-    // A time stamp in the current language's pattern, for the columns that show times.
-    static QString TimeSample();
     const QString& ColumnWidthsSection() const { return m_strSection; }
 
     void paintEvent(QPaintEvent* pEvent) override;
@@ -71,4 +71,5 @@ private:
     CSettingsStore* m_pSettings = nullptr; // set while the widths are kept
     QString m_strSection;
     CColumnFitter* m_pFitter = nullptr; // child of the view
+    int m_nTimeColumn = -1;             // from SReportStyle
 };

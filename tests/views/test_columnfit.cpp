@@ -3,6 +3,7 @@
 
 #include "TestHelpers.h"
 #include "platform/CSettingsStore.h"
+#include "views/CClientMessagesView.h"
 #include "views/CClientsComView.h"
 #include "views/CServerComView.h"
 
@@ -21,7 +22,7 @@ constexpr int kFrom = CLogModel::ColumnFrom;
 const QByteArray kLongTime = "12/28/2026 22:58:58";
 
 // Room the cell needs for its picture and text, measured apart from the view's own code.
-int CellNeed(const CLogView& view, const QString& strText)
+int CellNeed(const QTableView& view, const QString& strText)
 {
     return view.fontMetrics().horizontalAdvance(strText) + view.iconSize().width();
 }
@@ -118,6 +119,24 @@ TEST(ColumnFit, AFittedWidthStoredAtCloseIsFittedAgainNextRun)
     NextTurn();
     EXPECT_GE(view.horizontalHeader()->sectionSize(kTime),
               CellNeed(view, QString::fromLatin1(kLongTime)));
+}
+
+// Before any row arrives, a view's time column already holds a whole time stamp.
+TEST(ColumnFit, TimeColumnsHoldATimeStampBeforeAnyRow)
+{
+    QTemporaryDir dir;
+    CSettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
+    CServerComView server(settings);
+    CClientsComView clients(settings);
+    CClientMessagesView messages(settings);
+    for (CReportView* pView : std::initializer_list<CReportView*>{&server, &clients, &messages}) {
+        SCOPED_TRACE(pView->metaObject()->className());
+        GrowFont(*pView);
+        NextTurn();
+        EXPECT_EQ(pView->model()->rowCount(), 0);
+        EXPECT_GE(pView->horizontalHeader()->sectionSize(0),
+                  CellNeed(*pView, QString::fromLatin1(kLongTime)));
+    }
 }
 
 } // namespace
