@@ -21,8 +21,6 @@ struct SSettingBinary
     const char* m_pszName;
 };
 
-// Every value the program keeps between runs (the list views' column widths use their own
-// sections, named by each view). No other file spells a key.
 // A text value that holds a list: items separated by commas or blanks; absent reads as empty.
 struct SSettingList
 {
@@ -30,6 +28,8 @@ struct SSettingList
     const char* m_pszName;
 };
 
+// Every value the program keeps between runs (the list views' column widths use their own
+// sections, named by each view). No other file spells a key.
 namespace Setting {
 inline constexpr SSettingInt PortNumber{"Settings", "PortNumber", 1500};
 inline constexpr SSettingInt MaxClients{"Settings", "MaxClients", 1};
@@ -51,9 +51,9 @@ inline constexpr SSettingInt ShowSplash{"Options", "ShowSplash", 0};
 inline constexpr SSettingInt MinimizeToTray{"Options", "MinimizeToTray", 1};
 inline constexpr SSettingInt ShortcutMenu{"Options", "ShortcutMenu", 1};
 inline constexpr SSettingInt ShortcutDesktop{"Options", "ShortcutDesktop", 1};
-// The main window's placement record (44 bytes) and its bar layout.
 // The addresses the server listens on (IPv4 or IPv6); none = every IPv4 interface.
 inline constexpr SSettingList ListenAddress{"Settings", "ListenAddress"};
+// The main window's placement record (44 bytes) and its bar layout.
 inline constexpr SSettingBinary WindowPos{"Settings", "WindowPos"};
 inline constexpr SSettingBinary BarState{"ControlsPos", "State"};
 inline constexpr SSettingInt StatusBarVisible{"ControlsPos", "StatusBar", 1};
