@@ -23,15 +23,14 @@ QLocale SortLocale()
 // Names sort as the desktop's language orders words ("émile" between "Bob" and "Zack"),
 // without regard to letter case first, so "bob" sits next to "Bob"; the case-sensitive order
 // (upper case first) only breaks ties.
-bool NameLess(const QString& strLeft, const QString& strRight)
+const QCollator& CaselessCollator()
 {
     static const QCollator s_caseless = [] {
         QCollator collator(SortLocale());
         collator.setCaseSensitivity(Qt::CaseInsensitive);
         return collator;
     }();
-    const int nOrder = s_caseless.compare(strLeft, strRight);
-    return nOrder != 0 ? nOrder < 0 : strLeft < strRight;
+    return s_caseless;
 }
 
 // The image list: the ten avatars, by icon index.
@@ -52,14 +51,32 @@ CClientsListModel::CClientsListModel(QObject* pParent)
 
 void CClientsListModel::Reset(const UserSnapshots& vecUsers, bool bAscending)
 {
-    std::vector<SRow> vecRows;
-    vecRows.reserve(vecUsers.size());
-    for (const SUserSnapshot& user : vecUsers)
-        vecRows.push_back({user.m_strName, CodePage::ToUnicode(user.m_strName), user.m_nIcon});
+    // Each name's collation key is made once, not on every comparison of the sort.
+    struct SKeyedRow
+    {
+        SRow m_row;
+        QCollatorSortKey m_key;
+    };
+    const QCollator& collator = CaselessCollator();
+    std::vector<SKeyedRow> vecKeyed;
+    vecKeyed.reserve(vecUsers.size());
+    for (const SUserSnapshot& user : vecUsers) {
+        QString strText = CodePage::ToUnicode(user.m_strName);
+        QCollatorSortKey key = collator.sortKey(strText);
+        vecKeyed.push_back({{user.m_strName, std::move(strText), user.m_nIcon}, std::move(key)});
+    }
+    const auto fnLess = [](const SKeyedRow& left, const SKeyedRow& right) {
+        const int nOrder = left.m_key.compare(right.m_key);
+        return nOrder != 0 ? nOrder < 0 : left.m_row.m_strText < right.m_row.m_strText;
+    };
     // Equal names keep the registry's order in either direction.
-    std::stable_sort(vecRows.begin(), vecRows.end(), [bAscending](const SRow& a, const SRow& b) {
-        return bAscending ? NameLess(a.m_strText, b.m_strText) : NameLess(b.m_strText, a.m_strText);
+    std::stable_sort(vecKeyed.begin(), vecKeyed.end(), [&](const SKeyedRow& a, const SKeyedRow& b) {
+        return bAscending ? fnLess(a, b) : fnLess(b, a);
     });
+    std::vector<SRow> vecRows;
+    vecRows.reserve(vecKeyed.size());
+    for (SKeyedRow& keyed : vecKeyed)
+        vecRows.push_back(std::move(keyed.m_row));
     beginResetModel();
     m_vecRows = std::move(vecRows);
     endResetModel();

@@ -4,6 +4,7 @@
 #include "UsersTestHelpers.h"
 #include "platform/CResourceModule.h"
 #include "platform/CSettingsStore.h"
+#include "platform/CodePage.h"
 #include "platform/ResourceIds.h"
 #include "views/CClientInfosView.h"
 #include "views/CClientMessagesView.h"
@@ -12,11 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCollator>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -179,6 +182,36 @@ TEST_F(ClientsList, AccentedNamesSortAmongTheOthers)
     Refresh({"zo\xE9", "\xC9lodie", "alice", "Zack", "\xE9mile", "Bob"}); // Windows-1252
     EXPECT_EQ(Rows(), (QStringList{"alice", "Bob", QStringLiteral(u"Élodie"),
                                    QStringLiteral(u"émile"), "Zack", QStringLiteral(u"zoé")}));
+}
+
+// The order is the caseless comparison of the desktop's language with the case-sensitive one
+// breaking ties, for every character a name can hold, in both directions.
+TEST_F(ClientsList, OrderIsTheCaselessCollationThenTheCaseSensitiveOne)
+{
+    QList<QByteArray> lstNames;
+    for (int c = 0x20; c <= 0xFF; ++c) {
+        if (c == 0x7F)
+            continue;
+        const char ch = static_cast<char>(c);
+        lstNames << QByteArray(1, ch) << QByteArray("a") + ch << QByteArray("A") + ch + "b";
+    }
+    QStringList lstExpected;
+    for (const QByteArray& strName : lstNames)
+        lstExpected << CodePage::ToUnicode(strName);
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(lstExpected.begin(), lstExpected.end(),
+                     [&](const QString& strLeft, const QString& strRight) {
+                         const int nOrder = collator.compare(strLeft, strRight);
+                         return nOrder != 0 ? nOrder < 0 : strLeft < strRight;
+                     });
+
+    Refresh(lstNames);
+    EXPECT_EQ(Rows(), lstExpected);
+    m_routes.m_bRunning = true;
+    m_view.OnHeaderClicked();
+    std::reverse(lstExpected.begin(), lstExpected.end());
+    EXPECT_EQ(Rows(), lstExpected);
 }
 
 TEST_F(ClientsList, HeaderClickWhileStoppedOnlyChangesTheNextRefresh)
