@@ -2,8 +2,6 @@
 
 class CResourceModule;
 
-// The built French module (VelintoFr.rcc), loaded once for the whole run; null when it could
-// not be loaded.
+// The built French module (VelintoFr.rcc), loaded once for the whole run (a test environment,
+// before the first test) and released after the last; null when it could not be loaded.
 const CResourceModule* FrenchModule();
-void LoadFrenchModule();
-void ReleaseFrenchModule();

@@ -48,6 +48,22 @@ void CFrenchModuleAway::RestoreLeftover()
         QFile::rename(AwayPath(), LanguageModules::FrenchModulePath());
 }
 
+namespace {
+
+// A run that was cut off while the French module was moved away left it beside the program:
+// it goes back before the first test.
+class CLeftoverModuleEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { CFrenchModuleAway::RestoreLeftover(); }
+};
+
+// GoogleTest owns the environment; it runs inside RUN_ALL_TESTS, with the application there.
+::testing::Environment* const g_pLeftoverModule =
+    ::testing::AddGlobalTestEnvironment(new CLeftoverModuleEnvironment);
+
+} // namespace
+
 CMessageBoxCatcher::CMessageBoxCatcher()
 {
     QObject::connect(&m_timer, &QTimer::timeout, [this] { Poll(); });
